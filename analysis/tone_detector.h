@@ -1,0 +1,65 @@
+#pragma once
+// ToneDetector: how strongly each DTMF tone is present in every block of 256
+// samples, and how much power the block holds.
+//
+// A bank of seven quadrature correlators, all in integers:
+//   - each signed 8-bit sample x is weighted by the Hann window at its position
+//     in the block and rounded back to a signed byte w = floor(weight·x/256 + 1/2);
+//   - per tone, a 16-bit phase accumulator (65536 = one circle) picks the sine
+//     and cosine from the 256-entry SineTable by its upper byte, and w times
+//     each is added to a 32-bit sum; the phase then steps by the tone's increment;
+//   - w·w is added to the power sum.
+// After the 256th sample the block's ToneEnergies are formed: per tone, both sums
+// are shifted right by 12 and cut to their low eight bits (a wrap, not a clamp:
+// a single tone louder than about 67 wraps where its phase lines up with one sum,
+// a pair of tones of at most 63 each never does) and the entry is a² + b²; entry 7
+// is the power sum / 16, low 16 bits (a constant 127 wraps it). The block is
+// posted as WM_TONEENERGIES and the block state starts afresh. Block boundaries
+// fall wherever the 256th sample lands, independent of the sources' blocks.
+//
+// A tone of amplitude A gives shifted sums of about 1.9·A, so a lone tone's entry
+// is about 1.2 times entry 7 and each tone of an equal pair about 0.6 times.
+//
+// Above 16 kHz a block of 256 samples lasts under 16 ms and the correlators'
+// passbands overlap, so the detector never runs faster than that: setRate fixes
+// a factor D = ceil(rate / 16000) and feed averages each group of D samples
+// (rounded towards minus infinity) into one. D is 1 up to 16 kHz, where every
+// sample goes straight in.
+//
+// Per sample: one 16-bit multiply, fourteen table-driven multiply-adds, a square,
+// no floating point, no allocation (one 16-byte ToneEnergies per block) and no
+// division (one per D samples when D > 1).
+#include <cstdint>
+
+#include "tone_tables.h"
+
+class ToneDetector {
+public:
+    enum { BLOCK_LENGTH = 256, MAX_DETECTOR_RATE = 16000 };
+
+    void feed(int8_t x);
+    // Clears the block state and the averaging group; phases and increments stay.
+    void reset();
+    // Increments for sample rate r: (ToneFrequencies[i]·65536·D)/r, truncated,
+    // low 16 bits. A rate of 0 leaves every increment 0.
+    void setRate(uint32_t r);
+
+    uint16_t increment(int tone) const { return increments[tone]; }
+    uint32_t groupSize() const { return decimation; }
+
+private:
+    void feedDecimated(int8_t x);
+
+    uint8_t count = 0;  // position in the block; wraps to 0 after 255
+    int32_t sumSin[TONE_COUNT] = {};
+    int32_t sumCos[TONE_COUNT] = {};
+    uint32_t power = 0;  // at most 256·128²
+    uint16_t phase[TONE_COUNT] = {};
+    uint16_t increments[TONE_COUNT] = {};
+
+    uint32_t decimation = 1;  // D
+    uint32_t groupFill = 0;   // samples in the running group, 0 to D-1
+    int32_t groupSum = 0;
+};
+
+extern ToneDetector toneDetector;

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds the native and both Windows
+# configurations, runs every suite (the Windows ones under Wine in a private
+# session), and ends with one line "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
+
+jobs=$(nproc)
+mkdir -p build/logs
+configs=(native i686 x86_64)
+configure() {
+  local name=$1
+  local toolchain=()
+  [ "$name" = native ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake")
+  cmake -S . -B "build/$name" "${toolchain[@]}" && cmake --build "build/$name" -j "$jobs"
+}
+
+passed=0
+failed=0
+broken=()
+pids=()
+for c in "${configs[@]}"; do
+  configure "$c" >"build/logs/build-$c.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!configs[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "== build of ${configs[$i]} failed (build/logs/build-${configs[$i]}.log):"
+    grep -E "error|Error" "build/logs/build-${configs[$i]}.log" | head -n 20
+    broken+=("${configs[$i]}")
+    failed=$((failed + 1))
+  fi
+done
+
+# Adds one ctest run's counts from its closing line "...% tests passed, F tests failed out of T".
+count() {
+  local log=$1 line total fails
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    echo "== no test summary in $log"
+    failed=$((failed + 1))
+    return
+  fi
+  fails=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+}
+
+is_broken() { [[ " ${broken[*]-} " == *" $1 "* ]]; }
+
+if ! is_broken native; then
+  echo "== native"
+  ctest --test-dir build/native -j "$jobs" --timeout 300 --output-on-failure >build/logs/test-native.log 2>&1
+  grep -E "tests passed|\*\*\*" build/logs/test-native.log | tail -n 20
+  count build/logs/test-native.log
+fi
+
+windows=()
+for c in i686 x86_64; do is_broken "$c" || windows+=("$c"); done
+if [ ${#windows[@]} -gt 0 ]; then
+  # One Windows session for both targets; each target's tests run in turn.
+  scripts/wine-session.sh --timeout 3600 -- bash -c '
+    for c in "$@"; do
+      ctest --test-dir "build/$c" -j 4 --timeout 300 --output-on-failure >"build/logs/test-$c.log" 2>&1
+    done' wine-tests "${windows[@]}"
+  for c in "${windows[@]}"; do
+    echo "== $c under Wine"
+    if [ -f "build/logs/test-$c.log" ]; then
+      grep -E "tests passed|\*\*\*" "build/logs/test-$c.log" | tail -n 20
+    fi
+    count "build/logs/test-$c.log"
+  done
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

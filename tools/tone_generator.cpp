@@ -1,0 +1,109 @@
+#include "tone_generator.h"
+
+#include <cmath>
+#include <cstdio>
+
+static const double PI = 3.14159265358979323846;
+
+void Signal::appendTones(size_t count, const std::vector<Tone>& tones) {
+    size_t start = values.size();
+    values.resize(start + count, 0.0);
+    for (const Tone& tone : tones) {
+        double step = 2 * PI * tone.frequency / rate;
+        for (size_t n = 0; n < count; ++n)
+            values[start + n] += tone.amplitude * std::sin(tone.phase + step * double(n));
+    }
+}
+
+bool keyFrequencies(char key, double& low, double& high) {
+    static const char keys[] = "123456789*0#";
+    static const double lows[] = {697, 770, 852, 941};
+    static const double highs[] = {1209, 1336, 1477};
+    for (int position = 0; position < 12; ++position) {
+        if (keys[position] != key) continue;
+        low = lows[position / 3];
+        high = highs[position % 3];
+        return true;
+    }
+    return false;
+}
+
+bool Signal::appendKey(char key, size_t count, double amplitude) {
+    double low, high;
+    if (!keyFrequencies(key, low, high)) return false;
+    appendTones(count, {{low, amplitude}, {high, amplitude}});
+    return true;
+}
+
+void Signal::addNoise(double amplitude, uint32_t seed) {
+    uint32_t state = seed ? seed : 1;
+    for (double& v : values) {
+        // xorshift32: the same noise on every platform, unlike rand().
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        v += amplitude * (double(state) / 2147483648.0 - 1.0);
+    }
+}
+
+static int clampRound(double v, int lowest, int highest) {
+    double r = std::floor(v + 0.5);
+    if (r < lowest) return lowest;
+    if (r > highest) return highest;
+    return int(r);
+}
+
+std::vector<int8_t> Signal::toInt8() const {
+    std::vector<int8_t> out(values.size());
+    for (size_t n = 0; n < values.size(); ++n) out[n] = int8_t(clampRound(values[n], -128, 127));
+    return out;
+}
+
+static void put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
+static void put32(std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+static void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+std::vector<uint8_t> wavFileBytes(const Signal& signal, const WavLayout& layout) {
+    uint32_t frameBytes = layout.channels * (layout.bitsPerSample / 8);
+    uint32_t dataBytes = uint32_t(signal.length()) * frameBytes;
+    std::vector<uint8_t> out;
+    out.reserve(44 + dataBytes + 1);
+    putTag(out, "RIFF");
+    put32(out, 4 + 8 + 16 + 8 + dataBytes + (dataBytes & 1));
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, layout.channels);
+    put32(out, layout.sampleRate);
+    put32(out, layout.sampleRate * frameBytes);
+    put16(out, frameBytes);
+    put16(out, layout.bitsPerSample);
+    putTag(out, "data");
+    put32(out, dataBytes);
+    for (double v : signal.samples()) {
+        for (uint16_t c = 0; c < layout.channels; ++c) {
+            if (layout.bitsPerSample == 8)
+                out.push_back(uint8_t(clampRound(v, -128, 127) + 128));
+            else
+                put16(out, uint16_t(clampRound(v * 256, -32768, 32767)));
+        }
+    }
+    if (dataBytes & 1) out.push_back(0);  // chunks are padded to an even size
+    return out;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
