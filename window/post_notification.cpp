@@ -1,0 +1,11 @@
+// The pipeline's notifications as window messages to the main dialog.
+#include <windows.h>
+
+#include "analysis/notify.h"
+#include "window/window_handle.h"
+
+HWND windowHandle;
+
+bool postNotification(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    return PostMessageW(windowHandle, message, wParam, lParam) != FALSE;
+}
