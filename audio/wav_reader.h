@@ -1,0 +1,50 @@
+#pragma once
+// The WAV reader: finds the "WAVE" form, copies the "fmt " chunk body into a heap
+// block (handed to the sound output unchanged), derives frame and buffer size and
+// the sample encoding, and leaves the file at the first byte of the "data" chunk.
+#include <cstdint>
+
+#include "audio/path.h"
+#include "audio/riff_file.h"
+
+enum WavResult {
+    WAV_OK = 0,
+    WAV_CANNOT_OPEN = -1,        // "Cannot open WAV file"
+    WAV_NO_RIFF = -2,            // "Cannot find RIFF chunk"
+    WAV_NO_FMT = -3,             // "Cannot find fmt chunk"
+    WAV_BAD_FMT = -4,            // "Cannot read fmt chunk": short, unreadable, or unusable numbers
+    WAV_NO_DATA = -5,            // "Cannot find data chunk"
+    WAV_UNSUPPORTED = -8,        // "Unsupported sample format"
+};
+
+// How the first byte-wide sample of a frame is formed (see sample_conversion.h).
+enum SampleEncoding {
+    ENCODING_UNSIGNED_8,  // 8-bit PCM: byte - 128
+    ENCODING_SIGNED_MSB,  // other integer PCM: the most significant byte of the first channel
+    ENCODING_ALAW,        // G.711 A-law
+    ENCODING_MULAW,       // G.711 µ-law
+    ENCODING_FLOAT_32,    // IEEE float: floor(v·128), clamped
+};
+
+// What the player and the decoder need of the "fmt " chunk.
+struct SampleLayout {
+    uint32_t sampleRate = 0;
+    uint32_t frameSize = 0;   // nAvgBytesPerSec / nSamplesPerSec
+    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 (and of 3-byte frames)
+    SampleEncoding encoding = ENCODING_UNSIGNED_8;
+    uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
+};
+
+struct WavFile {
+    RiffFile file;
+    uint8_t* format = nullptr;  // the "fmt " body, formatSize bytes (WAVEFORMATEX layout)
+    uint32_t formatSize = 0;
+    uint32_t dataSize = 0;      // the "data" chunk's size in bytes
+    SampleLayout layout;
+};
+
+// Returns WAV_OK with the file standing at the data, or a negative WavResult with
+// everything released (no handle open, no format block).
+int openWavFile(const PathChar* path, WavFile& wav);
+// Releases the format block and closes the file.
+void closeWavFile(WavFile& wav);
