@@ -10,12 +10,17 @@ bash scripts/setup.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 
 
 jobs=$(nproc)
 mkdir -p build/logs
-configs=(native i686 x86_64)
+# native: the host's g++; sanitize: the same under ASan and UBSan; i686, x86_64: MinGW-w64.
+configs=(native sanitize i686 x86_64)
 configure() {
   local name=$1
-  local toolchain=()
-  [ "$name" = native ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake")
-  cmake -S . -B "build/$name" "${toolchain[@]}" && cmake --build "build/$name" -j "$jobs"
+  local options=()
+  case "$name" in
+    native) ;;
+    sanitize) options=(-DZERBAFON_SANITIZE=ON) ;;
+    *) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake") ;;
+  esac
+  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs"
 }
 
 passed=0
@@ -52,12 +57,13 @@ count() {
 
 is_broken() { [[ " ${broken[*]-} " == *" $1 "* ]]; }
 
-if ! is_broken native; then
-  echo "== native"
-  ctest --test-dir build/native -j "$jobs" --timeout 300 --output-on-failure >build/logs/test-native.log 2>&1
-  grep -E "tests passed|\*\*\*" build/logs/test-native.log | tail -n 20
-  count build/logs/test-native.log
-fi
+for c in native sanitize; do
+  is_broken "$c" && continue
+  echo "== $c"
+  ctest --test-dir "build/$c" -j "$jobs" --timeout 300 --output-on-failure >"build/logs/test-$c.log" 2>&1
+  grep -E "tests passed|\*\*\*" "build/logs/test-$c.log" | tail -n 20
+  count "build/logs/test-$c.log"
+done
 
 windows=()
 for c in i686 x86_64; do is_broken "$c" || windows+=("$c"); done
