@@ -26,6 +26,9 @@ public:
     // Opens for buffered reading; false when there is no handle.
     bool open(const PathChar* path);
     bool isOpen() const { return handle != nullptr; }
+    // The file's length in bytes when it was opened (at most 0xFFFFFFFF): bounds
+    // what a chunk can hold before anything is allocated for it.
+    uint32_t size() const { return fileSize; }
     // From the start of the file: the RIFF chunk of the given form type. On success
     // the file stands at the first chunk inside it.
     bool descendRiff(RiffChunk& chunk, uint32_t formType);
@@ -40,4 +43,5 @@ public:
 
 private:
     void* handle = nullptr;  // HMMIO or the native layer's state
+    uint32_t fileSize = 0;
 };

@@ -30,7 +30,7 @@ enum SampleEncoding {
 struct SampleLayout {
     uint32_t sampleRate = 0;
     uint32_t frameSize = 0;   // nAvgBytesPerSec / nSamplesPerSec
-    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 (and of 3-byte frames)
+    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 and of the frame size
     SampleEncoding encoding = ENCODING_UNSIGNED_8;
     uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
 };
@@ -44,7 +44,9 @@ struct WavFile {
 };
 
 // Returns WAV_OK with the file standing at the data, or a negative WavResult with
-// everything released (no handle open, no format block).
+// everything released (no handle open, no format block). The structure is checked
+// first (-1 to -5, with -4 also for unusable numbers of a convertible format);
+// WAV_UNSUPPORTED only once the "data" chunk has been found.
 int openWavFile(const PathChar* path, WavFile& wav);
 // Releases the format block and closes the file.
 void closeWavFile(WavFile& wav);

@@ -10,17 +10,20 @@ bash scripts/setup.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 
 
 jobs=$(nproc)
 mkdir -p build/logs
-# native: the host's g++; sanitize: the same under ASan and UBSan; i686, x86_64: MinGW-w64.
-configs=(native sanitize i686 x86_64)
+# native: the host's g++; sanitize: the same under ASan and UBSan; fuzz: clang's
+# libFuzzer targets only; i686, x86_64: MinGW-w64.
+configs=(native sanitize fuzz i686 x86_64)
 configure() {
   local name=$1
-  local options=()
+  local options=() targets=()
   case "$name" in
     native) ;;
     sanitize) options=(-DZERBAFON_SANITIZE=ON) ;;
+    fuzz) options=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZERBAFON_FUZZ=ON)
+          targets=(--target fuzz_reader fuzz_decode) ;;
     *) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake") ;;
   esac
-  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs"
+  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs" "${targets[@]}"
 }
 
 passed=0
@@ -57,10 +60,12 @@ count() {
 
 is_broken() { [[ " ${broken[*]-} " == *" $1 "* ]]; }
 
-for c in native sanitize; do
+for c in native sanitize fuzz; do
   is_broken "$c" && continue
   echo "== $c"
-  ctest --test-dir "build/$c" -j "$jobs" --timeout 300 --output-on-failure >"build/logs/test-$c.log" 2>&1
+  filter=()
+  [ "$c" = fuzz ] && filter=(-R '^fuzz[.]')  # the fuzz build holds only the fuzz targets
+  ctest --test-dir "build/$c" -j "$jobs" --timeout 300 --output-on-failure "${filter[@]}" >"build/logs/test-$c.log" 2>&1
   grep -E "tests passed|\*\*\*" "build/logs/test-$c.log" | tail -n 20
   count "build/logs/test-$c.log"
 done

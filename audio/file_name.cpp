@@ -1,0 +1,3 @@
+#include "audio/file_name.h"
+
+PathChar fileName[PATH_CAPACITY];

@@ -1,0 +1,89 @@
+#include "audio/riff_file.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+// RiffFile over WINMM's buffered mmio functions. Two checks of our own keep the
+// results equal to the native layer's: a RIFF form needs its form type inside the
+// file, and a chunk found by a descent must start before its parent's end.
+
+namespace {
+
+HMMIO mmioOf(void* handle) { return static_cast<HMMIO>(handle); }
+
+MMCKINFO toRecord(const RiffChunk& chunk) {
+    MMCKINFO record = {};
+    record.ckid = chunk.id;
+    record.cksize = chunk.size;
+    record.fccType = chunk.formType;
+    record.dwDataOffset = chunk.dataOffset;
+    record.dwFlags = chunk.flags;
+    return record;
+}
+
+RiffChunk fromRecord(const MMCKINFO& record) {
+    RiffChunk chunk;
+    chunk.id = record.ckid;
+    chunk.size = record.cksize;
+    chunk.formType = record.fccType;
+    chunk.dataOffset = record.dwDataOffset;
+    chunk.flags = record.dwFlags;
+    return chunk;
+}
+
+}  // namespace
+
+bool RiffFile::open(const PathChar* path) {
+    close();
+    HMMIO mmio = mmioOpenW(const_cast<LPWSTR>(path), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    if (!mmio) return false;
+    LONG end = mmioSeek(mmio, 0, SEEK_END);
+    mmioSeek(mmio, 0, SEEK_SET);
+    fileSize = end > 0 ? static_cast<uint32_t>(end) : 0;
+    handle = mmio;
+    return true;
+}
+
+bool RiffFile::descendRiff(RiffChunk& chunk, uint32_t formType) {
+    HMMIO mmio = mmioOf(handle);
+    if (!mmio) return false;
+    mmioSeek(mmio, 0, SEEK_SET);
+    MMCKINFO record = {};
+    record.fccType = formType;
+    if (mmioDescend(mmio, &record, nullptr, MMIO_FINDRIFF) != 0) return false;
+    // A header cut off after its size leaves the form type asked for in the record.
+    if (uint64_t(record.dwDataOffset) + 4 > fileSize) return false;
+    chunk = fromRecord(record);
+    return true;
+}
+
+bool RiffFile::descendChunk(RiffChunk& chunk, const RiffChunk& parent, uint32_t id) {
+    HMMIO mmio = mmioOf(handle);
+    if (!mmio) return false;
+    MMCKINFO parentRecord = toRecord(parent);
+    MMCKINFO record = {};
+    record.ckid = id;
+    if (mmioDescend(mmio, &record, &parentRecord, MMIO_FINDCHUNK) != 0) return false;
+    if (uint64_t(record.dwDataOffset) - 8 >= uint64_t(parent.dataOffset) + parent.size) return false;
+    chunk = fromRecord(record);
+    return true;
+}
+
+int32_t RiffFile::read(void* buffer, int32_t count) {
+    HMMIO mmio = mmioOf(handle);
+    if (!mmio || count < 0) return -1;
+    return mmioRead(mmio, static_cast<HPSTR>(buffer), count);
+}
+
+void RiffFile::ascend(RiffChunk& chunk) {
+    HMMIO mmio = mmioOf(handle);
+    if (!mmio) return;
+    MMCKINFO record = toRecord(chunk);
+    mmioAscend(mmio, &record, 0);
+}
+
+void RiffFile::close() {
+    if (handle) mmioClose(mmioOf(handle), 0);
+    handle = nullptr;
+    fileSize = 0;
+}

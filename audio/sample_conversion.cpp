@@ -1,0 +1,58 @@
+#include "audio/sample_conversion.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// G.711 A-law to linear 16-bit: even bits inverted, sign bit set for positive
+// values, three bits of segment and four of mantissa.
+int16_t expandALaw(uint8_t code) {
+    code ^= 0x55;
+    int32_t mantissa = (code & 0x0F) << 4;
+    int32_t segment = (code >> 4) & 0x07;
+    int32_t magnitude = segment == 0 ? mantissa + 8 : (mantissa + 0x108) << (segment - 1);
+    return static_cast<int16_t>(code & 0x80 ? magnitude : -magnitude);
+}
+
+// G.711 µ-law to linear 16-bit: all bits inverted, sign bit set for negative
+// values, biased by 0x84 before the segment shift.
+int16_t expandMuLaw(uint8_t code) {
+    code = static_cast<uint8_t>(~code);
+    int32_t magnitude = ((((code & 0x0F) << 3) + 0x84) << ((code >> 4) & 0x07)) - 0x84;
+    return static_cast<int16_t>(code & 0x80 ? -magnitude : magnitude);
+}
+
+// The upper byte of a linear sample; the arithmetic shift rounds towards minus infinity.
+int8_t upperByte(int16_t linear) { return static_cast<int8_t>(linear >> 8); }
+
+int8_t floatSample(const uint8_t* p) {
+    uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    double scaled = std::floor(double(value) * 128.0);
+    if (scaled != scaled) return 0;  // NaN carries no level: silence
+    if (scaled < -128.0) return -128;
+    if (scaled > 127.0) return 127;
+    return static_cast<int8_t>(scaled);
+}
+
+int8_t sampleOf(const SampleLayout& layout, const uint8_t* frame) {
+    switch (layout.encoding) {
+    case ENCODING_UNSIGNED_8: return static_cast<int8_t>(frame[0] - 128);
+    case ENCODING_SIGNED_MSB: return static_cast<int8_t>(frame[layout.msbOffset]);
+    case ENCODING_ALAW: return upperByte(expandALaw(frame[0]));
+    case ENCODING_MULAW: return upperByte(expandMuLaw(frame[0]));
+    case ENCODING_FLOAT_32: return floatSample(frame);
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, int8_t* out) {
+    if (layout.frameSize == 0) return 0;
+    uint32_t count = length / layout.frameSize;
+    for (uint32_t k = 0; k < count; ++k) out[k] = sampleOf(layout, bytes + uint64_t(k) * layout.frameSize);
+    return count;
+}

@@ -1,0 +1,64 @@
+#include "audio/wav_reader.h"
+
+#include <new>
+
+#include "audio/sample_layout.h"
+
+namespace {
+
+// The largest format record there is: the 18 bytes of WAVEFORMATEX and as many
+// extra bytes as its 16-bit cbSize can announce. In a file of gigabytes a larger
+// "fmt " size is a lie, and must not decide how much memory is taken.
+const uint32_t MAX_FORMAT_SIZE = 18 + 0xFFFF;
+
+int fail(WavFile& wav, int result) {
+    closeWavFile(wav);
+    return result;
+}
+
+// The whole "fmt " body into a heap block of its size.
+int readFormat(WavFile& wav, const RiffChunk& chunk) {
+    // A size beyond the end of the file cannot be read in full: refuse it before
+    // allocating, so that a damaged header never asks for gigabytes.
+    uint32_t available = chunk.dataOffset < wav.file.size() ? wav.file.size() - chunk.dataOffset : 0;
+    if (chunk.size > available || chunk.size > MAX_FORMAT_SIZE) return WAV_BAD_FMT;
+    wav.format = new (std::nothrow) uint8_t[chunk.size ? chunk.size : 1];
+    if (!wav.format) return WAV_BAD_FMT;
+    wav.formatSize = chunk.size;
+    int32_t size = static_cast<int32_t>(chunk.size);
+    return wav.file.read(wav.format, size) == size ? WAV_OK : WAV_BAD_FMT;
+}
+
+}  // namespace
+
+int openWavFile(const PathChar* path, WavFile& wav) {
+    wav.format = nullptr;
+    wav.formatSize = 0;
+    wav.dataSize = 0;
+    wav.layout = SampleLayout();
+    if (!wav.file.open(path)) return WAV_CANNOT_OPEN;
+
+    RiffChunk riff;
+    if (!wav.file.descendRiff(riff, fourCC('W', 'A', 'V', 'E'))) return fail(wav, WAV_NO_RIFF);
+    RiffChunk fmt;
+    if (!wav.file.descendChunk(fmt, riff, fourCC('f', 'm', 't', ' '))) return fail(wav, WAV_NO_FMT);
+    int result = readFormat(wav, fmt);
+    if (result != WAV_OK) return fail(wav, result);
+    int described = describeSamples(wav.format, wav.formatSize, wav.layout);
+    if (described == WAV_BAD_FMT) return fail(wav, described);
+    wav.file.ascend(fmt);
+
+    RiffChunk data;
+    if (!wav.file.descendChunk(data, riff, fourCC('d', 'a', 't', 'a'))) return fail(wav, WAV_NO_DATA);
+    // Only a file whose structure is whole is refused for its encoding.
+    if (described != WAV_OK) return fail(wav, described);
+    wav.dataSize = data.size;
+    return WAV_OK;
+}
+
+void closeWavFile(WavFile& wav) {
+    delete[] wav.format;
+    wav.format = nullptr;
+    wav.formatSize = 0;
+    wav.file.close();
+}

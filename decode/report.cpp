@@ -1,0 +1,58 @@
+#include "report.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "json_string.h"
+
+void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) {
+    decoder = &fileDecoder;
+    fileName = name;
+    grouper = PressGrouper();
+    pressCount = 0;
+    switch (format) {
+    case FORMAT_KEYS:
+        if (severalFiles) std::printf("%s\t", name.c_str());
+        break;
+    case FORMAT_BLOCKS:
+        if (!headerWritten)
+            std::printf("%sblock\ttime\t697\t770\t852\t941\t1209\t1336\t1477\tpower\tkey\n", severalFiles ? "file\t" : "");
+        headerWritten = true;
+        break;
+    case FORMAT_JSON:
+        std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 ",\"presses\":[", jsonString(name).c_str(),
+                    decoder->sampleRate());
+        break;
+    }
+}
+
+void Report::block(const BlockResult& block) {
+    if (format == FORMAT_BLOCKS) {
+        if (severalFiles) std::printf("%s\t", fileName.c_str());
+        std::printf("%" PRIu64 "\t%.6f", block.index, decoder->blockStart(block.index));
+        for (uint16_t entry : block.energies.entries) std::printf("\t%u", unsigned(entry));
+        std::printf("\t%c\n", block.key ? block.key : '-');
+        return;
+    }
+    Press ended;
+    if (grouper.add(block.key, ended)) press(ended);
+}
+
+void Report::endFile() {
+    Press ended;
+    if (format != FORMAT_BLOCKS && grouper.finish(ended)) press(ended);
+    if (format == FORMAT_KEYS) std::putchar('\n');
+    if (format == FORMAT_JSON) std::printf("],\"blockCount\":%" PRIu64 "}\n", decoder->blocksTaken());
+}
+
+void Report::press(const Press& press) {
+    if (format == FORMAT_KEYS) {
+        std::putchar(press.key);
+        return;
+    }
+    double start = decoder->blockStart(press.firstBlock);
+    double end = decoder->blockStart(press.firstBlock + press.blockCount);
+    std::printf("%s{\"key\":\"%c\",\"firstBlock\":%" PRIu64 ",\"blockCount\":%" PRIu64 ",\"start\":%.6f,\"end\":%.6f}",
+                pressCount ? "," : "", press.key, press.firstBlock, press.blockCount, start, end);
+    ++pressCount;
+}

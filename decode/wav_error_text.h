@@ -1,0 +1,3 @@
+#pragma once
+// The reader's results as the window's message boxes word them.
+const char* wavErrorText(int result);

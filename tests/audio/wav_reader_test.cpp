@@ -1,0 +1,286 @@
+// One table of crafted files, run against whichever RIFF layer this program links.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+
+#include "allocation_probe.h"
+#include "audio/sample_conversion.h"
+#include "audio/wav_reader.h"
+#include "wav_bytes.h"
+
+namespace {
+
+// Whether the reader still holds the file open. Windows refuses to delete an open
+// file; elsewhere the process's descriptors are counted.
+class HandleProbe {
+public:
+    explicit HandleProbe(const Path& path) : path(path), before(descriptorCount()) {}
+    bool heldOpen() const {
+#ifdef _WIN32
+        return _wremove(path.c_str()) != 0;
+#else
+        return descriptorCount() != before;
+#endif
+    }
+
+private:
+    static size_t descriptorCount() {
+        size_t count = 0;
+#ifndef _WIN32
+        if (DIR* dir = opendir("/proc/self/fd")) {
+            while (readdir(dir)) ++count;
+            closedir(dir);
+        }
+#endif
+        return count;
+    }
+    Path path;
+    size_t before;
+};
+
+struct ReaderCase {
+    std::string name;
+    Bytes file;
+    int result = WAV_OK;
+    Bytes format;  // the "fmt " body that the format block must copy
+    uint32_t frameSize = 0;
+    uint32_t bufferSize = 0;
+    Bytes data;    // the data chunk's bytes present in the file
+    uint32_t dataSize = 0;
+    std::vector<int8_t> samples;  // the data converted
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+ReaderCase refused(const std::string& name, const Bytes& file, int result) {
+    ReaderCase c;
+    c.name = name;
+    c.file = file;
+    c.result = result;
+    return c;
+}
+
+ReaderCase opened(const std::string& name, const Bytes& file, const Bytes& format, uint32_t frameSize,
+                  uint32_t bufferSize, const Bytes& data, const std::vector<int8_t>& samples) {
+    ReaderCase c;
+    c.name = name;
+    c.file = file;
+    c.format = format;
+    c.frameSize = frameSize;
+    c.bufferSize = bufferSize;
+    c.data = data;
+    c.dataSize = uint32_t(data.size());
+    c.samples = samples;
+    return c;
+}
+
+Bytes fmtThenData(const Bytes& format, const Bytes& data) { return wave(chunk("fmt ", format) + chunk("data", data)); }
+
+ReaderCase plain(const std::string& name, const Bytes& format, uint32_t frameSize, uint32_t bufferSize,
+                 const Bytes& data, const std::vector<int8_t>& samples) {
+    return opened(name, fmtThenData(format, data), format, frameSize, bufferSize, data, samples);
+}
+
+const Bytes pcm8 = pcmFormat(1, 8000, 8);
+const Bytes someData = {0x80, 0x81, 0x7F, 0x00};
+
+Bytes cut(Bytes bytes, size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+std::vector<ReaderCase> readerCases() {
+    const Bytes adpcm = withExtra(formatBody(2, 1, 8000, 4055, 256, 4), Bytes(32, 0));
+    const Bytes gsm = withExtra(formatBody(0x31, 1, 8000, 1625, 65, 0), le16(320));
+    const Bytes mp3 = withExtra(formatBody(0x55, 1, 44100, 16000, 1, 0), Bytes(12, 0));
+    const Bytes pcm16Stereo18 = withExtra(pcmFormat(2, 8000, 16), {});
+    const Bytes oddFmt = pcm8 + Bytes{0x5A};
+    const Bytes extensible24 = extensibleFormat(2, 48000, 24, 1);
+    const Bytes extensibleFloat = extensibleFormat(1, 8000, 32, 3);
+    const Bytes list = chunk("LIST", text("INFOISFT") + le32(1) + text("z"));  // 13 bytes: padded
+    const Bytes fact = chunk("fact", le32(4));
+
+    std::vector<ReaderCase> cases = {
+        // -2: no RIFF chunk of form "WAVE"
+        refused("EmptyFile", {}, WAV_NO_RIFF),
+        refused("NotRiff", chunk("JUNK", someData), WAV_NO_RIFF),
+        refused("AviForm", riff("AVI ", chunk("fmt ", pcm8) + chunk("data", someData)), WAV_NO_RIFF),
+        refused("RiffHeaderWithoutFormType", text("RIFF") + le32(4), WAV_NO_RIFF),
+        // -3: no "fmt " in the form
+        refused("FormTypeOnly", wave({}), WAV_NO_FMT),
+        refused("DataWithoutFmt", wave(chunk("data", someData)), WAV_NO_FMT),
+        refused("FmtAfterRiffEnd", riff("WAVE", {}) + chunk("fmt ", pcm8) + chunk("data", someData), WAV_NO_FMT),
+        // -4: the body cannot be read, or its numbers cannot be used
+        refused("CutInsideFmt", cut(fmtThenData(pcm8, someData), 12 + 8 + 10), WAV_BAD_FMT),
+        refused("FmtShorterThan16", fmtThenData(cut(pcm8, 14), someData), WAV_BAD_FMT),
+        refused("SampleRateZero", fmtThenData(formatBody(1, 1, 0, 8000, 1, 8), someData), WAV_BAD_FMT),
+        refused("ByteRateBelowSampleRate", fmtThenData(formatBody(1, 1, 8000, 7999, 1, 8), someData), WAV_BAD_FMT),
+        // The buffers are sized from the byte rate: one that lies must not size them.
+        refused("ByteRateBeyondAnyDevice", fmtThenData(formatBody(1, 1, 8000, 0xFFFFFFF0u, 1, 8), someData),
+                WAV_BAD_FMT),
+        refused("FrameSmallerThanSample", fmtThenData(formatBody(1, 1, 8000, 8000, 2, 16), someData), WAV_BAD_FMT),
+        refused("FmtLargerThanFile", wave(chunkDeclaring("fmt ", 0x7FFFFFF0u, pcm8) + chunk("data", someData)),
+                WAV_BAD_FMT),
+        // Present in full, but bigger than any format record can be: in a file of
+        // gigabytes such a size would otherwise take gigabytes of memory.
+        refused("FmtBeyondAnyFormatRecord", wave(chunk("fmt ", pcm8 + Bytes(18 + 0xFFFF, 0)) + chunk("data", someData)),
+                WAV_BAD_FMT),
+        refused("FmtSizeAllOnes", wave(chunkDeclaring("fmt ", 0xFFFFFFFFu, pcm8) + chunk("data", someData)),
+                WAV_BAD_FMT),
+        // -5: no "data" after "fmt " inside the form
+        refused("NoData", wave(chunk("fmt ", pcm8)), WAV_NO_DATA),
+        refused("DataBeforeFmt", wave(chunk("data", someData) + chunk("fmt ", pcm8)), WAV_NO_DATA),
+        refused("DataOnlyInsideList", wave(chunk("fmt ", pcm8) + chunk("LIST", text("INFO") + chunk("data", someData))),
+                WAV_NO_DATA),
+        refused("DataAfterRiffEnd", wave(chunk("fmt ", pcm8)) + chunk("data", someData), WAV_NO_DATA),
+        refused("DataAfterRiffEndPastList", wave(chunk("fmt ", pcm8) + list) + chunk("data", someData), WAV_NO_DATA),
+        refused("UnsupportedWithoutData", wave(chunk("fmt ", adpcm)), WAV_NO_DATA),
+        // -8: a whole file whose samples cannot be converted
+        refused("Adpcm", fmtThenData(adpcm, someData), WAV_UNSUPPORTED),
+        refused("Gsm", fmtThenData(gsm, someData), WAV_UNSUPPORTED),
+        refused("Mp3", fmtThenData(mp3, someData), WAV_UNSUPPORTED),
+        refused("Float64", fmtThenData(plainFormat(3, 1, 8000, 64), someData), WAV_UNSUPPORTED),
+        refused("ExtensibleAdpcm", fmtThenData(extensibleFormat(1, 8000, 16, 2), someData), WAV_UNSUPPORTED),
+        refused("ExtensibleForeignGuid", fmtThenData(extensibleFormat(1, 8000, 16, 1, false), someData),
+                WAV_UNSUPPORTED),
+        refused("ExtensibleWithoutExtension", fmtThenData(withExtra(formatBody(0xFFFE, 1, 8000, 16000, 2, 16), {}),
+                                                          someData),
+                WAV_UNSUPPORTED),
+
+        // Frame and buffer sizes; the buffer is a twentieth of a second down to a multiple of 4.
+        plain("Pcm8Mono", pcm8, 1, 400, {0x00, 0x80, 0xFF, 0x7F, 0x81}, {-128, 0, 127, -1, 1}),
+        plain("Pcm8Stereo", pcmFormat(2, 8000, 8), 2, 800, {0x90, 0x10, 0x70, 0xF0}, {16, -16}),
+        plain("Pcm16Mono", pcmFormat(1, 8000, 16), 2, 800, {0x34, 0x12, 0xCC, 0xED, 0xFF, 0x7F, 0x00, 0x80},
+              {18, -19, 127, -128}),
+        plain("Pcm16Stereo", pcm16Stereo18, 4, 1600, {0x00, 0x40, 0x00, 0xC0, 0xFF, 0xBF, 0x11, 0x22}, {64, -65}),
+        plain("ByteRate11025", pcmFormat(1, 11025, 8), 1, 548, {0x80}, {0}),  // 551 bytes is no multiple of 4
+        // Larger integer samples give their most significant byte, and 3- and 6-byte
+        // frames round the buffer down to whole frames as well.
+        plain("Pcm24Mono", pcmFormat(1, 8000, 24), 3, 1200,
+              {0x00, 0x55, 0x10, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0xFF, 0x7F, 0xFF}, {16, 127, -128, -1}),
+        plain("Pcm24Mono11025", pcmFormat(1, 11025, 24), 3, 1644, {0x00, 0x55, 0x10}, {16}),
+        plain("Pcm24Stereo11025", pcmFormat(2, 11025, 24), 6, 3300, {0x00, 0x55, 0x90, 0x00, 0x00, 0x40}, {-112}),
+        plain("Pcm32Mono", pcmFormat(1, 8000, 32), 4, 1600, {0x11, 0x22, 0x33, 0x44, 0x00, 0x00, 0x00, 0x80},
+              {68, -128}),
+        // Telephone and float encodings, plain and extensible.
+        plain("ALaw", plainFormat(6, 1, 8000, 8), 1, 400, {0xD5, 0x55, 0xAA, 0x2A, 0x80, 0x00}, {0, -1, 126, -126, 21, -22}),
+        plain("MuLaw", plainFormat(7, 1, 8000, 8), 1, 400, {0xFF, 0x7F, 0x80, 0x00, 0xA0, 0x55}, {0, 0, 125, -126, 30, -3}),
+        plain("Float32", plainFormat(3, 1, 8000, 32), 4, 1600, floats({0.5f, -0.5f, 1.0f, -1.0f, -0.001f, 2.0f}),
+              {64, -64, 127, -128, -1, 127}),
+        plain("ExtensiblePcm24Stereo", extensible24, 6, 14400, {0x00, 0x55, 0x10, 0x00, 0x00, 0x80}, {16}),
+        plain("ExtensibleFloat", extensibleFloat, 4, 1600, floats({0.25f, -0.75f}), {32, -96}),
+
+        // Structure: other chunks skipped, pad bytes honoured, data found where it stands.
+        opened("ListAndFactSkipped", wave(chunk("fmt ", pcm8) + fact + list + chunk("data", {0x01, 0x02, 0x03}) + list),
+               pcm8, 1, 400, {0x01, 0x02, 0x03}, {-127, -126, -125}),
+        opened("OddSizedFmt", wave(chunk("fmt ", oddFmt) + chunk("data", {0xC0})), oddFmt, 1, 400, {0xC0}, {64}),
+        opened("WaveAfterAnotherForm", riff("AVI ", chunk("data", someData)) + fmtThenData(pcm8, {0x40}), pcm8, 1, 400,
+               {0x40}, {-64}),
+        opened("EmptyDataAtEnd", wave(chunk("fmt ", pcm8) + chunk("data", {})), pcm8, 1, 400, {}, {}),
+    };
+
+    // The file ends before its data chunk's declared size: it opens with the declared size.
+    ReaderCase truncated = opened("DataCutShort", wave(chunk("fmt ", pcm8) + chunkDeclaring("data", 1000, {0x70, 0x90})),
+                                  pcm8, 1, 400, {0x70, 0x90}, {-16, 16});
+    truncated.dataSize = 1000;
+    cases.push_back(truncated);
+    return cases;
+}
+
+class WavReaderTable : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(WavReaderTable, OpensOrRefuses) {
+    const ReaderCase& c = GetParam();
+    Path path = writeFile(std::string(RIFF_LAYER_NAME "_") + c.name + ".wav", c.file);
+    HandleProbe probe(path);
+    WavFile wav;
+
+    largestAllocation = 0;
+    watchingAllocations = true;
+    int result = openWavFile(path.c_str(), wav);
+    watchingAllocations = false;
+    EXPECT_LE(largestAllocation, 4096u) << "a damaged size must not reach the allocator";
+    ASSERT_EQ(result, c.result);
+
+    if (result != WAV_OK) {
+        EXPECT_FALSE(wav.file.isOpen());
+        EXPECT_EQ(wav.format, nullptr);
+        EXPECT_FALSE(probe.heldOpen());
+        return;
+    }
+
+    ASSERT_NE(wav.format, nullptr);
+    EXPECT_EQ(Bytes(wav.format, wav.format + wav.formatSize), c.format);
+    EXPECT_EQ(wav.layout.frameSize, c.frameSize);
+    EXPECT_EQ(wav.layout.bufferSize, c.bufferSize);
+    EXPECT_EQ(wav.dataSize, c.dataSize);
+
+    // The file stands at the data: the next bytes read are the data's.
+    Bytes data(c.data.size() + 1);
+    int32_t got = wav.file.read(data.data(), int32_t(c.data.size()));
+    ASSERT_EQ(got, int32_t(c.data.size()));
+    data.resize(c.data.size());
+    EXPECT_EQ(data, c.data);
+    if (c.dataSize > c.data.size()) {
+        EXPECT_EQ(wav.file.read(data.data(), 1), 0) << "nothing after the cut";
+    }
+
+    std::vector<int8_t> samples(c.data.size());
+    samples.resize(convertFrames(wav.layout, c.data.data(), uint32_t(c.data.size()), samples.data()));
+    EXPECT_EQ(samples, c.samples);
+
+    EXPECT_TRUE(probe.heldOpen()) << "the probe must see an open file";
+    closeWavFile(wav);
+    EXPECT_FALSE(wav.file.isOpen());
+    EXPECT_EQ(wav.format, nullptr);
+    EXPECT_FALSE(probe.heldOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(CraftedFiles, WavReaderTable, ::testing::ValuesIn(readerCases()),
+                         [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+
+TEST(WavReader, MissingFileCannotBeOpened) {
+    const std::string name = RIFF_LAYER_NAME "_NoSuchFile.wav";
+    std::remove(name.c_str());
+    Path path(name.begin(), name.end());
+    WavFile wav;
+    EXPECT_EQ(openWavFile(path.c_str(), wav), WAV_CANNOT_OPEN);
+    EXPECT_FALSE(wav.file.isOpen());
+    EXPECT_EQ(wav.format, nullptr);
+}
+
+// A folder is no file: on Linux fopen would open it and the reader would report
+// a missing RIFF chunk instead.
+TEST(WavReader, FolderCannotBeOpened) {
+    const std::string name = RIFF_LAYER_NAME "_Folder.wav";
+    std::filesystem::create_directory(name);
+    Path path(name.begin(), name.end());
+    WavFile wav;
+    EXPECT_EQ(openWavFile(path.c_str(), wav), WAV_CANNOT_OPEN);
+    EXPECT_FALSE(wav.file.isOpen());
+}
+
+// A second file opened with the same record replaces the first cleanly.
+TEST(WavReader, ReopensAfterClose) {
+    Path first = writeFile(RIFF_LAYER_NAME "_ReopenFirst.wav", fmtThenData(pcm8, {0x10}));
+    Path second = writeFile(RIFF_LAYER_NAME "_ReopenSecond.wav", fmtThenData(pcmFormat(1, 8000, 16), {0x00, 0x20}));
+    WavFile wav;
+    ASSERT_EQ(openWavFile(first.c_str(), wav), WAV_OK);
+    closeWavFile(wav);
+    ASSERT_EQ(openWavFile(second.c_str(), wav), WAV_OK);
+    EXPECT_EQ(wav.layout.frameSize, 2u);
+    uint8_t bytes[2] = {};
+    EXPECT_EQ(wav.file.read(bytes, 2), 2);
+    EXPECT_EQ(bytes[1], 0x20);
+    closeWavFile(wav);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// FileDecoder against the detector fed directly: every sample of the file must
+// reach a fresh detector once, in order, across buffer boundaries, and the file's
+// end must cut the stream where the player cuts it.
+#include "decode/file_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/key_classifier.h"
+#include "tests/analysis/detector_run.h"
+#include "tools/tone_generator.h"
+
+namespace {
+
+const size_t HEADER = 44;  // the generator's canonical header: RIFF, fmt (16 bytes), data
+
+std::basic_string<PathChar> pathOf(const std::string& name) { return std::basic_string<PathChar>(name.begin(), name.end()); }
+
+Signal keysInNoise(uint32_t rate) {
+    Signal signal(rate);
+    for (char key : std::string("159#")) {
+        signal.appendSilence(rate / 20);
+        signal.appendKey(key, rate / 10, 50);
+    }
+    signal.appendSilence(rate / 20 + 77);  // a partial last block
+    signal.addNoise(12, 7);
+    return signal;
+}
+
+// The first channel's samples as the player converts them, read straight from the file's bytes.
+std::vector<int8_t> firstChannel(const std::vector<uint8_t>& file, const WavLayout& layout, size_t dataBytes) {
+    size_t frame = layout.channels * (layout.bitsPerSample / 8);
+    std::vector<int8_t> samples;
+    for (size_t at = HEADER; at + frame <= HEADER + dataBytes; at += frame)
+        samples.push_back(layout.bitsPerSample == 8 ? int8_t(file[at] - 128) : int8_t(file[at + 1]));
+    return samples;
+}
+
+std::vector<Energies> reference(uint32_t rate, const std::vector<int8_t>& samples) {
+    buildTables();
+    ToneDetector detector;  // phases 0, as at program start
+    detector.setRate(rate);
+    detector.reset();
+    return runDetector(detector, samples);
+}
+
+std::vector<BlockResult> decodeAll(FileDecoder& decoder, const std::string& name) {
+    std::vector<BlockResult> blocks;
+    EXPECT_EQ(decoder.open(pathOf(name).c_str()), WAV_OK) << name;
+    BlockResult block;
+    bool more;
+    do {
+        more = decoder.decodeBuffer();
+        while (decoder.takeBlock(block)) blocks.push_back(block);
+    } while (more);
+    EXPECT_FALSE(decoder.decodeBuffer()) << "the stream stays ended";
+    return blocks;
+}
+
+void expectSameBlocks(const std::vector<BlockResult>& decoded, const std::vector<Energies>& expected) {
+    ASSERT_EQ(decoded.size(), expected.size());
+    for (size_t k = 0; k < decoded.size(); ++k) {
+        EXPECT_EQ(decoded[k].index, k);
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(decoded[k].energies.entries[i], expected[k][i]) << "block " << k << " entry " << i;
+        EXPECT_EQ(decoded[k].key, classifyKey(toToneEnergies(expected[k]))) << "block " << k;
+    }
+}
+
+struct FileCase {
+    const char* name;
+    WavLayout layout;
+    size_t cutBytes;  // bytes of sample data removed from the end of the file (the header still declares them)
+};
+
+TEST(FileDecoder, GivesTheBlocksOfTheWholeFileFedToAFreshDetector) {
+    const FileCase cases[] = {
+        {"decoder_8k_u8_mono.wav", {8000, 8, 1}, 0},
+        {"decoder_8k_s16_mono.wav", {8000, 16, 1}, 0},
+        {"decoder_44k_s16_stereo.wav", {44100, 16, 2}, 0},   // groups of 3, buffers of 8820 bytes
+        {"decoder_48k_u8_stereo.wav", {48000, 8, 2}, 0},
+        // Cut off: whole frames of what is there, then the end, as the player does.
+        {"decoder_8k_u8_cut.wav", {8000, 8, 1}, 1234},
+        {"decoder_8k_s16_cut_mid_frame.wav", {8000, 16, 1}, 1001},
+        {"decoder_44k_s16_stereo_cut.wav", {44100, 16, 2}, 4097},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signal signal = keysInNoise(c.layout.sampleRate);
+        std::vector<uint8_t> file = wavFileBytes(signal, c.layout);
+        size_t dataBytes = file.size() - HEADER - c.cutBytes;
+        file.resize(HEADER + dataBytes);
+        ASSERT_TRUE(writeFile(c.name, file));
+
+        FileDecoder decoder;
+        std::vector<BlockResult> decoded = decodeAll(decoder, c.name);
+        std::vector<int8_t> samples = firstChannel(file, c.layout, dataBytes);
+        std::vector<Energies> expected = reference(c.layout.sampleRate, samples);
+        ASSERT_GE(expected.size(), 10u);
+        expectSameBlocks(decoded, expected);
+        EXPECT_EQ(decoder.blocksTaken(), expected.size());
+        std::remove(c.name);
+    }
+}
+
+TEST(FileDecoder, StartsEveryFileWithAFreshDetector) {
+    // The detector's phases run on from file to file in a program that plays several;
+    // each file decoded here must give what it gives as the first file played.
+    WavLayout layout;
+    Signal first = keysInNoise(8000), second(8000);
+    second.appendSilence(333);  // leaves the phases of the first file's detector somewhere else
+    second.appendKey('2', 4000, 60);
+    ASSERT_TRUE(writeFile("decoder_fresh_1.wav", wavFileBytes(first, layout)));
+    ASSERT_TRUE(writeFile("decoder_fresh_2.wav", wavFileBytes(second, layout)));
+
+    FileDecoder decoder;
+    decodeAll(decoder, "decoder_fresh_1.wav");
+    std::vector<BlockResult> decoded = decodeAll(decoder, "decoder_fresh_2.wav");
+    expectSameBlocks(decoded, reference(8000, second.toInt8()));
+    std::remove("decoder_fresh_1.wav");
+    std::remove("decoder_fresh_2.wav");
+}
+
+TEST(FileDecoder, BlockStartsCountInputSamplesOfTheDetectorsGroups) {
+    struct Rate {
+        uint32_t rate;
+        double secondsOfBlock;  // 256·D / rate
+    };
+    const Rate rates[] = {{8000, 256.0 / 8000}, {16000, 256.0 / 16000}, {44100, 768.0 / 44100}, {96000, 1536.0 / 96000}};
+    for (const Rate& r : rates) {
+        Signal signal(r.rate);
+        signal.appendSilence(16);
+        ASSERT_TRUE(writeFile("decoder_rate.wav", wavFileBytes(signal, WavLayout{r.rate, 8, 1})));
+        FileDecoder decoder;
+        ASSERT_EQ(decoder.open(pathOf("decoder_rate.wav").c_str()), WAV_OK);
+        EXPECT_EQ(decoder.sampleRate(), r.rate);
+        EXPECT_DOUBLE_EQ(decoder.blockStart(0), 0.0);
+        EXPECT_DOUBLE_EQ(decoder.blockStart(3), 3 * r.secondsOfBlock) << r.rate;
+        // Past 2^32 input samples the count must not wrap.
+        EXPECT_DOUBLE_EQ(decoder.blockStart(40000000), 40000000 * r.secondsOfBlock) << r.rate;
+        decoder.close();
+    }
+    std::remove("decoder_rate.wav");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The whole zerbafon-decode path on one file: reader, streaming, conversion,
+// detector, classifier, press grouping and both detailed reports.
+#include <cstdint>
+#include <cstdio>
+
+#include "decode/file_decoder.h"
+#include "decode/report.h"
+#include "fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static FileDecoder decoder;
+    static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
+    (void)quiet;
+    const char* path = writeFuzzFile(data, size);
+    if (!path || decoder.open(path) != WAV_OK) return 0;
+    Report blocks(FORMAT_BLOCKS, false);
+    Report json(FORMAT_JSON, false);
+    blocks.beginFile(path, decoder);
+    json.beginFile(path, decoder);
+    BlockResult block;
+    bool more;
+    do {
+        more = decoder.decodeBuffer();
+        while (decoder.takeBlock(block)) {
+            blocks.block(block);
+            json.block(block);
+        }
+    } while (more);
+    blocks.endFile();
+    json.endFile();
+    decoder.close();
+    return 0;
+}

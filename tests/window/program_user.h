@@ -1,0 +1,57 @@
+#pragma once
+// Acts on a running zerbafon.exe as a user would: menu commands, the real
+// open-file dialog, message boxes, and the pixels of the two panels.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "panel_pixels.h"
+
+// "Z:\..." for a Unix path, as Wine maps the root directory.
+std::wstring windowsPath(const std::string& unixPath);
+
+class ProgramUser {
+public:
+    ~ProgramUser();
+
+    // Starts the program with extra or changed environment variables ("NAME=value")
+    // and waits for its main window; false if it does not appear.
+    bool start(const std::wstring& exe, const std::vector<std::wstring>& environment = {});
+    HWND window() const { return mainWindow; }
+    DWORD processId() const { return process.dwProcessId; }
+
+    void command(WPARAM id) const;
+    void post(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    // A top-level dialog of the program owned by the main window with this caption; null after the timeout.
+    HWND waitForOwnedDialog(const wchar_t* caption, DWORD timeoutMs = 10000) const;
+    bool waitUntilGone(HWND window, DWORD timeoutMs = 10000) const;
+    // Load DTMF (or another load command), then the path typed into the Open dialog and Open pressed.
+    bool load(const std::wstring& path, WPARAM loadCommand = 45);
+    // Load DTMF, then Cancel in the Open dialog.
+    bool loadAndCancel();
+    // Waits for a message box, reads its caption and text and presses OK.
+    bool readMessageBox(std::wstring& caption, std::wstring& text, DWORD timeoutMs = 10000);
+
+    int progressPosition() const;
+    int progressRange() const;
+    LONG progressStyle() const;
+    // Waits until the bar's position has reached its range (a file has been played).
+    bool waitForProgressEnd(DWORD timeoutMs = 20000) const;
+
+    // Screen pixels of a control of the main window, or of the whole window (id 0).
+    Pixels capture(int id) const;
+    RECT rect(int id) const;
+    bool screenshot(const std::string& path) const;
+
+    // Waits for the process to end; false on a timeout. exitCode holds its exit code.
+    bool waitForExit(DWORD& exitCode, DWORD timeoutMs = 10000);
+
+private:
+    PROCESS_INFORMATION process = {};
+    HWND mainWindow = nullptr;
+};
+
+// Lets the program's message queue drain, e.g. after the last block of a file.
+void settle(DWORD ms = 400);
