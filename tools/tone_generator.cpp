@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/little_endian.h"
+
 static const double PI = 3.14159265358979323846;
 
 void Signal::appendTones(size_t count, const std::vector<Tone>& tones) {
@@ -57,16 +59,6 @@ std::vector<int8_t> Signal::toInt8() const {
     std::vector<int8_t> out(values.size());
     for (size_t n = 0; n < values.size(); ++n) out[n] = int8_t(clampRound(values[n], -128, 127));
     return out;
-}
-
-static void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-static void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
 }
 
 static void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }

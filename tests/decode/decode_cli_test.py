@@ -14,6 +14,9 @@ import shutil
 import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from riff_bytes import chunk, riff  # noqa: E402
 import time
 
 HEADER = "block\ttime\t697\t770\t852\t941\t1209\t1336\t1477\tpower\tkey"
@@ -100,16 +103,6 @@ GENERATED = [
 def make_generated():
     for name, keys, options, _ in GENERATED:
         tonegen(name, keys, *options)
-
-
-def chunk(tag, body):
-    pad = b"\0" if len(body) % 2 else b""
-    return tag + struct.pack("<I", len(body)) + body + pad
-
-
-def riff(form, *chunks):
-    body = form + b"".join(chunks)
-    return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
 def fmt(tag=1, channels=1, rate=8000, byte_rate=8000, align=1, bits=8):

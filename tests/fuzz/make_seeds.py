@@ -6,18 +6,11 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from riff_bytes import chunk, riff  # noqa: E402
+
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "seeds")
 os.makedirs(out, exist_ok=True)
-
-
-def chunk(tag, body):
-    pad = b"\0" if len(body) % 2 else b""
-    return tag + struct.pack("<I", len(body)) + body + pad
-
-
-def riff(form, *chunks):
-    body = form + b"".join(chunks)
-    return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
 def fmt(tag, channels, rate, bits, extra=b""):

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/little_endian.h"
+
 uint32_t barColour(int bar) { return bar < 4 ? LOW_BAR_RGB : bar < 7 ? HIGH_BAR_RGB : POWER_BAR_RGB; }
 
 double expectedBarLength(uint16_t entry) { return 2.0 * std::log(double(entry) + 1.0) + 1.0; }
@@ -53,15 +55,6 @@ bool onlyCornerColours(const Pixels& pixels, int left, int top, int width, int h
         }
     }
     return true;
-}
-
-static void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-static void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
 }
 
 bool writeBmp(const std::string& path, const Pixels& pixels) {
