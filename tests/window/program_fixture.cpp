@@ -1,5 +1,8 @@
 #include "program_fixture.h"
 
+#include <psapi.h>
+#include <winternl.h>
+
 #include "analysis/key_classifier.h"
 #include "tools/tone_generator.h"
 
@@ -12,19 +15,11 @@ const std::wstring PROGRAM = windowsPath(ZERBAFON_EXE);
 
 std::wstring fixture(const char* name) { return windowsPath(FIXTURES + "/" + name); }
 
-namespace {
-
-// ---- fixtures, written once per run -------------------------------------------
-
-void writeBytes(const char* name, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(writeFile(FIXTURES + "/" + name, bytes)) << name;
-}
-
 void appendTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 void append32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
-void appendChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body) {
+static void appendChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body) {
     appendTag(out, tag);
     append32(out, uint32_t(body.size()));
     out.insert(out.end(), body.begin(), body.end());
@@ -49,6 +44,14 @@ std::vector<uint8_t> formatBody(uint16_t tag, uint16_t bits) {
     put16(uint16_t((bits + 7) / 8));
     put16(bits);
     return f;
+}
+
+namespace {
+
+// ---- fixtures, written once per run -------------------------------------------
+
+void writeBytes(const char* name, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(writeFile(FIXTURES + "/" + name, bytes)) << name;
 }
 
 void writeKeys(const char* name, const char* keys, const WavLayout& layout, unsigned toneMs, unsigned gapMs,
@@ -84,11 +87,100 @@ public:
         writeBytes("no_data.wav", riffWave({{"fmt ", pcm}, {"LIST", std::vector<uint8_t>(12, 'i')}}));
         writeBytes("adpcm.wav", riffWave({{"fmt ", formatBody(2, 4)}, {"data", data}}));
         writeKeys("locked.wav", "1", phone, 100, 100);
+        writeBytes("empty.wav", {});
+        writeBytes("empty_data.wav", riffWave({{"fmt ", pcm}, {"data", {}}}));
     }
 };
 ::testing::Environment* const fixtures = ::testing::AddGlobalTestEnvironment(new Fixtures);
 
 }  // namespace
+
+// One of the system's tables, in a buffer grown until it fits; empty on a failure.
+static std::vector<uint8_t> systemTable(SYSTEM_INFORMATION_CLASS table) {
+    std::vector<uint8_t> buffer(1 << 16);
+    ULONG needed = 0;
+    NTSTATUS status;
+    while ((status = NtQuerySystemInformation(table, buffer.data(), ULONG(buffer.size()), &needed)) ==
+           NTSTATUS(0xC0000004L))  // the buffer is too small
+        buffer.resize(buffer.size() * 2);
+    if (status < 0) buffer.clear();
+    return buffer;
+}
+
+static DWORD threadCount(DWORD processId) {
+    std::vector<uint8_t> table = systemTable(SystemProcessInformation);
+    for (size_t offset = 0; offset < table.size();) {
+        const SYSTEM_PROCESS_INFORMATION& record =
+            *reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(table.data() + offset);
+        if (DWORD(uintptr_t(record.UniqueProcessId)) == processId) return record.NumberOfThreads;
+        if (record.NextEntryOffset == 0) break;
+        offset += record.NextEntryOffset;
+    }
+    return 0;
+}
+
+// Whether a handle of the process is a registry key whose name ends so.
+static bool isKeyNamed(HANDLE process, USHORT value, const wchar_t* ending) {
+    HANDLE mine = nullptr;
+    if (!DuplicateHandle(process, HANDLE(uintptr_t(value)), GetCurrentProcess(), &mine, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
+    // Only a key's name is asked for: naming other objects (pipes) can block.
+    alignas(8) uint8_t buffer[2048];
+    ULONG length = 0;
+    bool named = false;
+    if (NtQueryObject(mine, ObjectTypeInformation, buffer, sizeof buffer, &length) >= 0 &&
+        std::wstring(reinterpret_cast<UNICODE_STRING*>(buffer)->Buffer,
+                     reinterpret_cast<UNICODE_STRING*>(buffer)->Length / 2) == L"Key" &&
+        NtQueryObject(mine, ObjectNameInformation, buffer, sizeof buffer, &length) >= 0) {
+        const UNICODE_STRING& name = *reinterpret_cast<UNICODE_STRING*>(buffer);
+        std::wstring text(name.Buffer, name.Length / 2), end(ending);
+        named = text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+    CloseHandle(mine);
+    return named;
+}
+
+// Wine answers GetProcessHandleCount with 0 (and the process list with the size of
+// the handle table, in steps of 64); its list of all handles is exact. Wine's
+// open-file dialog leaves one key of its folder history open each time it is shown:
+// those are counted apart.
+static void countHandles(HANDLE process, ProcessUsage& usage) {
+    std::vector<uint8_t> table = systemTable(SystemHandleInformation);
+    if (table.empty()) {
+        GetProcessHandleCount(process, &usage.handles);
+        return;
+    }
+    const SYSTEM_HANDLE_INFORMATION& handles = *reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(table.data());
+    DWORD processId = GetProcessId(process);
+    for (ULONG i = 0; i < handles.Count; ++i) {
+        if (handles.Handle[i].OwnerPid != processId) continue;
+        ++usage.handles;
+        if (isKeyNamed(process, handles.Handle[i].HandleValue, L"\\ComDlg32\\LastVisitedMRU")) ++usage.dialogHistoryKeys;
+    }
+}
+
+ProcessUsage usageOf(HANDLE process) {
+    ProcessUsage usage;
+    countHandles(process, usage);
+    usage.threads = threadCount(GetProcessId(process));
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
+        // The two are the same figure, the process's commit charge; Wine fills only
+        // the second for another process.
+        usage.privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+        usage.peakWorkingSet = counters.PeakWorkingSetSize;
+    }
+    return usage;
+}
+
+int drawnCells(const Pixels& grid) {
+    int drawn = 0;
+    for (int cell = 0; cell < FIRST_PAGE_CELLS; ++cell)
+        if (readCell(grid, 0, 0, cell % 20, cell / 20, FIRST_GREY).backgroundOnly) ++drawn;
+    return drawn;
+}
 
 void expectCell(const Pixels& grid, int cell, const CellEnergies& energies, uint32_t grey) {
     CellReading reading = readCell(grid, 0, 0, cell % 20, cell / 20, grey);

@@ -89,5 +89,26 @@ protected:
     Pixels emptyGrid, emptyScope;
 };
 
+// What a process holds: its handles and threads, its private bytes and the most
+// memory it ever had in use.
+struct ProcessUsage {
+    DWORD handles = 0;
+    DWORD dialogHistoryKeys = 0;  // of the handles: keys that the platform's file dialog leaves open
+    DWORD threads = 0;
+    SIZE_T privateBytes = 0;
+    SIZE_T peakWorkingSet = 0;
+};
+ProcessUsage usageOf(HANDLE process);
+
+// Cells drawn on the first page: their last column is the page's grey.
+int drawnCells(const Pixels& grid);
+
+// Crafted files: a RIFF "WAVE" form of the given chunks (each padded to even
+// length), and a "fmt " body of one channel at 8000 Hz.
+void appendTag(std::vector<uint8_t>& out, const char* tag);
+void append32(std::vector<uint8_t>& out, uint32_t v);
+std::vector<uint8_t> riffWave(const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks);
+std::vector<uint8_t> formatBody(uint16_t tag, uint16_t bits);
+
 // A cell shows these energies: background, bars within a pixel, a key exactly when they make one.
 void expectCell(const Pixels& grid, int cell, const CellEnergies& energies, uint32_t grey);

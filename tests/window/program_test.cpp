@@ -217,14 +217,6 @@ TEST_F(Program, ARepaintedPanelKeepsNothingOfItsDrawing) {
     EXPECT_EQ(firstChangedCell(emptyGrid, user.capture(IDC_GRID)), -1);
 }
 
-// Cells drawn on the first page: their last column is the page's grey.
-int drawnCells(const Pixels& grid) {
-    int drawn = 0;
-    for (int cell = 0; cell < FIRST_PAGE_CELLS; ++cell)
-        if (readCell(grid, 0, 0, cell % 20, cell / 20, FIRST_GREY).backgroundOnly) ++drawn;
-    return drawn;
-}
-
 TEST_F(Program, ARecordingAndAFileAtTheSameTimeBothReachTheGrid) {
     std::vector<CellEnergies> cells;
     ASSERT_TRUE(expectedCells(fixture("twelve.wav"), cells));

@@ -60,7 +60,8 @@ static BOOL CALLBACK matchWindow(HWND window, LPARAM parameter) {
     wchar_t className[64] = {}, text[256] = {};
     GetClassNameW(window, className, 64);
     GetWindowTextW(window, text, 256);
-    if (std::wcscmp(className, L"#32770") != 0 || std::wcscmp(text, search.caption) != 0) return TRUE;
+    if (std::wcscmp(className, L"#32770") != 0) return TRUE;
+    if (search.caption && std::wcscmp(text, search.caption) != 0) return TRUE;
     HWND owner = GetWindow(window, GW_OWNER);
     bool wanted = search.owner ? owner == search.owner : (owner == nullptr && GetMenu(window) != nullptr);
     if (!wanted) return TRUE;
@@ -101,6 +102,10 @@ void ProgramUser::post(UINT message, WPARAM wParam, LPARAM lParam) const {
 
 HWND ProgramUser::waitForOwnedDialog(const wchar_t* caption, DWORD timeoutMs) const {
     return findWindow(process.dwProcessId, mainWindow, caption, timeoutMs);
+}
+
+HWND ProgramUser::waitForDialogOwnedBy(HWND owner, const wchar_t* caption, DWORD timeoutMs) const {
+    return findWindow(process.dwProcessId, owner, caption, timeoutMs);
 }
 
 bool ProgramUser::waitUntilGone(HWND window, DWORD timeoutMs) const {
@@ -197,6 +202,10 @@ Pixels ProgramUser::capture(int id) const {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+void ProgramUser::repaint(int id) const {
+    RedrawWindow(GetDlgItem(mainWindow, id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 bool ProgramUser::screenshot(const std::string& path) const { return writeBmp(path, capture(0)); }

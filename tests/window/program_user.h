@@ -20,12 +20,15 @@ public:
     bool start(const std::wstring& exe, const std::vector<std::wstring>& environment = {});
     HWND window() const { return mainWindow; }
     DWORD processId() const { return process.dwProcessId; }
+    HANDLE processHandle() const { return process.hProcess; }
 
     void command(WPARAM id) const;
     void post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     // A top-level dialog of the program owned by the main window with this caption; null after the timeout.
     HWND waitForOwnedDialog(const wchar_t* caption, DWORD timeoutMs = 10000) const;
+    // A dialog of the program owned by another of its windows (the Open dialog, say); any caption for null.
+    HWND waitForDialogOwnedBy(HWND owner, const wchar_t* caption, DWORD timeoutMs = 10000) const;
     bool waitUntilGone(HWND window, DWORD timeoutMs = 10000) const;
     // Load DTMF (or another load command), then the path typed into the Open dialog and Open pressed.
     bool load(const std::wstring& path, WPARAM loadCommand = 45);
@@ -44,6 +47,8 @@ public:
     Pixels capture(int id) const;
     RECT rect(int id) const;
     bool screenshot(const std::string& path) const;
+    // Asks for a control to be repainted, as uncovering it would: a panel shows its bare background again.
+    void repaint(int id) const;
 
     // Waits for the process to end; false on a timeout. exitCode holds its exit code.
     bool waitForExit(DWORD& exitCode, DWORD timeoutMs = 10000);
