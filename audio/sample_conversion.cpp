@@ -26,10 +26,15 @@ int16_t expandMuLaw(uint8_t code) {
 // The upper byte of a linear sample; the arithmetic shift rounds towards minus infinity.
 int8_t upperByte(int16_t linear) { return static_cast<int8_t>(linear >> 8); }
 
-int8_t floatSample(const uint8_t* p) {
+float floatValue(const uint8_t* p) {
     uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     float value;
     std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+int8_t floatSample(const uint8_t* p) {
+    float value = floatValue(p);
     double scaled = std::floor(double(value) * 128.0);
     if (scaled != scaled) return 0;  // NaN carries no level: silence
     if (scaled < -128.0) return -128;
@@ -48,11 +53,53 @@ int8_t sampleOf(const SampleLayout& layout, const uint8_t* frame) {
     return 0;
 }
 
+// The largest float below 1: full scale positive of the float conversion.
+const float BELOW_ONE = 0.99999994f;
+
+// The container's bytes, little-endian, moved to the top of 32 bits so that every
+// width shares one scale of 2^-31.
+int32_t topAligned(const uint8_t* frame, uint32_t width) {
+    uint32_t bits = 0;
+    for (uint32_t k = 0; k < width; ++k) bits |= uint32_t(frame[k]) << (8 * (4 - width + k));
+    return static_cast<int32_t>(bits);
+}
+
+float clampedFloat(float value) {
+    if (value != value) return 0.0f;  // NaN carries no level: silence
+    if (value < -1.0f) return -1.0f;
+    if (value > BELOW_ONE) return BELOW_ONE;
+    return value;
+}
+
+float floatSampleOf(const SampleLayout& layout, const uint8_t* frame) {
+    switch (layout.encoding) {
+    case ENCODING_UNSIGNED_8: return float(int(frame[0]) - 128) * (1.0f / 128);
+    // The product is exact up to 24 bits; 32-bit samples round to a float's mantissa,
+    // and only full scale positive rounds up to 1.
+    case ENCODING_SIGNED_MSB:
+        return clampedFloat(float(double(topAligned(frame, layout.msbOffset + 1)) * (1.0 / 2147483648.0)));
+    case ENCODING_ALAW: return float(expandALaw(frame[0])) * (1.0f / 32768);
+    case ENCODING_MULAW: return float(expandMuLaw(frame[0])) * (1.0f / 32768);
+    case ENCODING_FLOAT_32: return clampedFloat(floatValue(frame));
+    }
+    return 0.0f;
+}
+
+// One sample per whole frame, each from its frame's first byte.
+template <typename Sample, typename Convert>
+uint32_t convertEachFrame(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, Sample* out, Convert convert) {
+    if (layout.frameSize == 0) return 0;
+    uint32_t count = length / layout.frameSize;
+    for (uint32_t k = 0; k < count; ++k) out[k] = convert(layout, bytes + uint64_t(k) * layout.frameSize);
+    return count;
+}
+
 }  // namespace
 
 uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, int8_t* out) {
-    if (layout.frameSize == 0) return 0;
-    uint32_t count = length / layout.frameSize;
-    for (uint32_t k = 0; k < count; ++k) out[k] = sampleOf(layout, bytes + uint64_t(k) * layout.frameSize);
-    return count;
+    return convertEachFrame(layout, bytes, length, out, sampleOf);
+}
+
+uint32_t convertFramesToFloat(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, float* out) {
+    return convertEachFrame(layout, bytes, length, out, floatSampleOf);
 }

@@ -103,4 +103,84 @@ TEST(SampleConversion, RecordedSamples) {
     for (const RecordedCase& c : recordedCases) EXPECT_EQ(recordedSample(c.value), c.sample) << "value " << c.value;
 }
 
+// The full-resolution path: one frame of bytes, its float.
+std::vector<float> convertToFloat(const SampleLayout& layout, const std::vector<uint8_t>& bytes) {
+    std::vector<float> out(bytes.size());
+    out.resize(convertFramesToFloat(layout, bytes.data(), uint32_t(bytes.size()), out.data()));
+    return out;
+}
+
+std::vector<uint8_t> floatBytes(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+}
+
+const float belowOne = std::nextafter(1.0f, 0.0f);
+
+struct FullCase {
+    const char* name;
+    SampleLayout layout;
+    std::vector<uint8_t> frame;
+    float value;
+};
+
+const FullCase fullCases[] = {
+    {"u8 silence", layoutOf(ENCODING_UNSIGNED_8, 1), {0x80}, 0.0f},
+    {"u8 lowest", layoutOf(ENCODING_UNSIGNED_8, 1), {0x00}, -1.0f},
+    {"u8 highest", layoutOf(ENCODING_UNSIGNED_8, 1), {0xFF}, 127.0f / 128},
+    {"s16 one step", layoutOf(ENCODING_SIGNED_MSB, 2, 1), {0x01, 0x00}, 1.0f / 32768},
+    {"s16 minus one step", layoutOf(ENCODING_SIGNED_MSB, 2, 1), {0xFF, 0xFF}, -1.0f / 32768},
+    {"s16 highest", layoutOf(ENCODING_SIGNED_MSB, 2, 1), {0xFF, 0x7F}, 32767.0f / 32768},
+    {"s16 lowest", layoutOf(ENCODING_SIGNED_MSB, 2, 1), {0x00, 0x80}, -1.0f},
+    {"s16 below one 8-bit step", layoutOf(ENCODING_SIGNED_MSB, 2, 1), {0x2C, 0x01}, 300.0f / 32768},
+    {"s24 one step", layoutOf(ENCODING_SIGNED_MSB, 3, 2), {0x01, 0x00, 0x00}, 1.0f / 8388608},
+    {"s24 mixed bytes", layoutOf(ENCODING_SIGNED_MSB, 3, 2), {0x56, 0x34, 0xF2}, float(int32_t(0xFFF23456)) / 8388608},
+    {"s24 highest", layoutOf(ENCODING_SIGNED_MSB, 3, 2), {0xFF, 0xFF, 0x7F}, 8388607.0f / 8388608},
+    {"s32 lowest", layoutOf(ENCODING_SIGNED_MSB, 4, 3), {0x00, 0x00, 0x00, 0x80}, -1.0f},
+    {"s32 highest stays below 1", layoutOf(ENCODING_SIGNED_MSB, 4, 3), {0xFF, 0xFF, 0xFF, 0x7F}, belowOne},
+    {"s32 low byte counts", layoutOf(ENCODING_SIGNED_MSB, 4, 3), {0x00, 0x01, 0x00, 0x00}, 256.0f / 2147483648.0f},
+    {"A-law 0xD5", layoutOf(ENCODING_ALAW, 1), {0xD5}, 8.0f / 32768},
+    {"A-law 0x2A", layoutOf(ENCODING_ALAW, 1), {0x2A}, -32256.0f / 32768},
+    {"mu-law 0xFF", layoutOf(ENCODING_MULAW, 1), {0xFF}, 0.0f},
+    {"mu-law 0x80", layoutOf(ENCODING_MULAW, 1), {0x80}, 32124.0f / 32768},
+    {"mu-law 0x00", layoutOf(ENCODING_MULAW, 1), {0x00}, -32124.0f / 32768},
+    {"float kept", layoutOf(ENCODING_FLOAT_32, 4), floatBytes(-0.3f), -0.3f},
+    {"float tiny kept", layoutOf(ENCODING_FLOAT_32, 4), floatBytes(1e-6f), 1e-6f},
+    {"float 1 below 1", layoutOf(ENCODING_FLOAT_32, 4), floatBytes(1.0f), belowOne},
+    {"float -1.5 clamped", layoutOf(ENCODING_FLOAT_32, 4), floatBytes(-1.5f), -1.0f},
+    {"float infinity", layoutOf(ENCODING_FLOAT_32, 4), floatBytes(std::numeric_limits<float>::infinity()), belowOne},
+    {"float NaN silent", layoutOf(ENCODING_FLOAT_32, 4), floatBytes(std::numeric_limits<float>::quiet_NaN()), 0.0f},
+};
+
+TEST(SampleConversion, FullResolution) {
+    for (const FullCase& c : fullCases) {
+        std::vector<float> out = convertToFloat(c.layout, c.frame);
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_EQ(out[0], c.value) << c.name;
+    }
+}
+
+// Both paths take the same first channel of the same whole frames.
+TEST(SampleConversion, FullResolutionWholeFramesOnly) {
+    SampleLayout stereo24 = layoutOf(ENCODING_SIGNED_MSB, 6, 2);
+    std::vector<uint8_t> bytes = {0x00, 0x00, 0x10, 0x00, 0x00, 0x7F, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x20};
+    EXPECT_EQ(convertToFloat(stereo24, bytes), (std::vector<float>{0.125f, -0.125f}));
+    EXPECT_EQ(convertToFloat(layoutOf(ENCODING_UNSIGNED_8, 2), {0xFF, 0x00, 0x01}), (std::vector<float>{127.0f / 128}));
+    EXPECT_TRUE(convertToFloat(layoutOf(ENCODING_SIGNED_MSB, 2, 1), {0x7F}).empty());
+    EXPECT_TRUE(convertToFloat(layoutOf(ENCODING_UNSIGNED_8, 0), {0x7F}).empty());
+}
+
+// Every A-law and µ-law code gives its 8-bit sample's value at full resolution, to
+// within the byte the 8-bit path drops.
+TEST(SampleConversion, FullResolutionAgreesWithBytes) {
+    for (SampleEncoding encoding : {ENCODING_ALAW, ENCODING_MULAW}) {
+        for (int code = 0; code < 256; ++code) {
+            float full = convertToFloat(layoutOf(encoding, 1), {uint8_t(code)})[0];
+            int8_t byte = convert(layoutOf(encoding, 1), {uint8_t(code)})[0];
+            EXPECT_EQ(int(std::floor(full * 128)), byte) << "encoding " << encoding << " code " << code;
+        }
+    }
+}
+
 }  // namespace
