@@ -61,6 +61,21 @@ std::vector<int8_t> Signal::toInt8() const {
     return out;
 }
 
+uint8_t muLawCode(int32_t linear) {
+    // Sign and magnitude; the magnitude is clipped, biased by 0x84 so that every
+    // segment starts at a power of two, and coded as 3 bits of segment (the
+    // highest set bit above bit 7) and the 4 bits after it; all bits inverted.
+    const int32_t BIAS = 0x84, CLIP = 32635;
+    uint8_t sign = linear < 0 ? 0x80 : 0;
+    int32_t magnitude = linear < 0 ? -linear : linear;
+    if (magnitude > CLIP) magnitude = CLIP;
+    magnitude += BIAS;
+    int segment = 7;
+    while (segment > 0 && !(magnitude & (0x80 << segment))) --segment;
+    uint8_t mantissa = uint8_t((magnitude >> (segment + 3)) & 0x0F);
+    return uint8_t(~(sign | segment << 4 | mantissa));
+}
+
 static void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 std::vector<uint8_t> wavFileBytes(const Signal& signal, const WavLayout& layout) {
@@ -73,7 +88,7 @@ std::vector<uint8_t> wavFileBytes(const Signal& signal, const WavLayout& layout)
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     put32(out, 16);
-    put16(out, 1);  // PCM
+    put16(out, layout.muLaw ? 7 : 1);  // µ-law or PCM
     put16(out, layout.channels);
     put32(out, layout.sampleRate);
     put32(out, layout.sampleRate * frameBytes);
@@ -83,7 +98,9 @@ std::vector<uint8_t> wavFileBytes(const Signal& signal, const WavLayout& layout)
     put32(out, dataBytes);
     for (double v : signal.samples()) {
         for (uint16_t c = 0; c < layout.channels; ++c) {
-            if (layout.bitsPerSample == 8)
+            if (layout.muLaw)
+                out.push_back(muLawCode(clampRound(v * 256, -32768, 32767)));
+            else if (layout.bitsPerSample == 8)
                 out.push_back(uint8_t(clampRound(v, -128, 127) + 128));
             else
                 put16(out, uint16_t(clampRound(v * 256, -32768, 32767)));

@@ -1,52 +1,110 @@
-// tonegen: writes a WAV file of DTMF keys separated by silence, for fixtures and samples.
+// tonegen: writes a WAV file of DTMF keys separated by silence, and of FSK
+// caller-ID messages after them, for fixtures and samples.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "clip_modulator.h"
 #include "tone_generator.h"
 
 static void usage() {
     std::fputs(
-        "usage: tonegen [options] OUT.wav KEYS\n"
+        "usage: tonegen [options] OUT.wav [KEYS]\n"
         "  KEYS        characters of 123456789*0#; a '.' is one more gap of silence\n"
         "  --rate HZ       sample rate (8000)\n"
         "  --bits 8|16     bits per sample (8)\n"
         "  --channels N    channels, each the same signal (1)\n"
+        "  --encoding pcm|mulaw  sample encoding (pcm; mulaw is 8 bits)\n"
         "  --amplitude A   per tone, in 8-bit units (60)\n"
+        "  --level DBFS    per tone, in dB of full scale (in place of --amplitude)\n"
         "  --tone-ms MS    length of each key (100)\n"
-        "  --gap-ms MS     silence before each key and at the end (100)\n"
+        "  --gap-ms MS     silence before each key and message, and at the end (100)\n"
         "  --noise A       peak of added uniform noise, 8-bit units (0)\n"
-        "  --seed N        noise seed (1)\n",
+        "  --snr DB        added uniform (white) noise this far below one tone's power\n"
+        "  --seed N        noise seed (1)\n"
+        "  --clip MOD:HEX  after the keys, an FSK caller-ID message: MOD bell202 or v23,\n"
+        "                  HEX its type and body (length and checksum are added); repeatable\n"
+        "  --checksum-offset N  added to every message's checksum (0)\n"
+        "  --seizure-bits N     channel seizure before each message (300)\n"
+        "  --mark-bits N        mark signal before each message (180)\n"
+        "  --cut-ms MS     cut the signal off after MS milliseconds\n",
         stderr);
+}
+
+struct ClipRequest {
+    FskModulation modulation;
+    std::vector<uint8_t> bytes;  // type and body
+};
+
+static bool parseClip(const char* text, ClipRequest& clip) {
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return false;
+    std::string name(text, colon);
+    if (name == "bell202") clip.modulation = FSK_BELL202;
+    else if (name == "v23") clip.modulation = FSK_V23;
+    else return false;
+    std::string hex;
+    for (const char* p = colon + 1; *p; ++p)
+        if (*p != ' ') hex += *p;
+    if (hex.size() < 2 || hex.size() % 2) return false;
+    for (size_t k = 0; k < hex.size(); k += 2) {
+        char* end = nullptr;
+        std::string pair = hex.substr(k, 2);
+        unsigned long value = std::strtoul(pair.c_str(), &end, 16);
+        if (*end) return false;
+        clip.bytes.push_back(uint8_t(value));
+    }
+    return true;
 }
 
 int main(int argc, char** argv) {
     WavLayout layout;
-    double amplitude = 60, noise = 0;
+    double amplitude = 60, noise = 0, snr = -1;
     unsigned toneMs = 100, gapMs = 100, seed = 1;
+    long cutMs = -1;
+    int checksumOffset = 0;
+    FskFraming framing;
+    std::vector<ClipRequest> clips;
     int i = 1;
     for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
         const char* name = argv[i];
-        unsigned long value = std::strtoul(argv[i + 1], nullptr, 10);
+        const char* text = argv[i + 1];
+        unsigned long value = std::strtoul(text, nullptr, 10);
         if (!std::strcmp(name, "--rate")) layout.sampleRate = uint32_t(value);
         else if (!std::strcmp(name, "--bits")) layout.bitsPerSample = uint16_t(value);
         else if (!std::strcmp(name, "--channels")) layout.channels = uint16_t(value);
-        else if (!std::strcmp(name, "--amplitude")) amplitude = std::atof(argv[i + 1]);
+        else if (!std::strcmp(name, "--encoding") && !std::strcmp(text, "mulaw")) layout.muLaw = true;
+        else if (!std::strcmp(name, "--encoding") && !std::strcmp(text, "pcm")) layout.muLaw = false;
+        else if (!std::strcmp(name, "--amplitude")) amplitude = std::atof(text);
+        // Full scale is 128 units: the 16-bit files hold 256 steps per unit.
+        else if (!std::strcmp(name, "--level")) amplitude = 128 * std::pow(10.0, std::atof(text) / 20);
         else if (!std::strcmp(name, "--tone-ms")) toneMs = unsigned(value);
         else if (!std::strcmp(name, "--gap-ms")) gapMs = unsigned(value);
-        else if (!std::strcmp(name, "--noise")) noise = std::atof(argv[i + 1]);
+        else if (!std::strcmp(name, "--noise")) noise = std::atof(text);
+        else if (!std::strcmp(name, "--snr")) snr = std::atof(text);
         else if (!std::strcmp(name, "--seed")) seed = unsigned(value);
-        else { usage(); return 2; }
+        else if (!std::strcmp(name, "--checksum-offset")) checksumOffset = std::atoi(text);
+        else if (!std::strcmp(name, "--seizure-bits")) framing.seizureBits = uint32_t(value);
+        else if (!std::strcmp(name, "--mark-bits")) framing.markBits = uint32_t(value);
+        else if (!std::strcmp(name, "--cut-ms")) cutMs = long(value);
+        else if (!std::strcmp(name, "--clip")) {
+            ClipRequest clip;
+            if (!parseClip(text, clip)) { usage(); return 2; }
+            clips.push_back(clip);
+        } else { usage(); return 2; }
     }
-    bool layoutOk = (layout.bitsPerSample == 8 || layout.bitsPerSample == 16) && layout.channels >= 1 &&
-                    layout.sampleRate >= 1000;
-    if (argc - i != 2 || !layoutOk) {
+    bool layoutOk = (layout.bitsPerSample == 8 || (layout.bitsPerSample == 16 && !layout.muLaw)) &&
+                    layout.channels >= 1 && layout.sampleRate >= 1000;
+    int positional = argc - i;
+    if (!layoutOk || positional < 1 || positional > 2 || (positional == 1 && clips.empty())) {
         usage();
         return 2;
     }
     const char* path = argv[i];
-    const char* keys = argv[i + 1];
+    const char* keys = positional == 2 ? argv[i + 1] : "";
 
     Signal signal(layout.sampleRate);
     size_t toneSamples = size_t(layout.sampleRate) * toneMs / 1000;
@@ -59,7 +117,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    for (const ClipRequest& clip : clips) {
+        signal.appendSilence(gapSamples);
+        std::vector<uint8_t> body(clip.bytes.begin() + 1, clip.bytes.end());
+        std::vector<uint8_t> message = clipMessage(clip.bytes[0], body);
+        message.back() = uint8_t(message.back() + checksumOffset);
+        appendFsk(signal, clip.modulation, message, amplitude, framing);
+    }
     signal.appendSilence(gapSamples);
+    if (cutMs >= 0) signal.truncate(size_t(double(cutMs) * layout.sampleRate / 1000));
+    // Uniform noise of peak P has power P²/3, a tone of amplitude A has A²/2.
+    if (snr >= 0) noise = amplitude * std::sqrt(1.5 / std::pow(10.0, snr / 10));
     if (noise > 0) signal.addNoise(noise, seed);
 
     if (!writeFile(path, wavFileBytes(signal, layout))) {

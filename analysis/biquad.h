@@ -1,0 +1,36 @@
+#pragma once
+// A second-order low-pass section (bilinear transform of the analogue prototype,
+// as in the common audio-filter cookbook), in double precision: its poles come
+// close to 1 at high sample rates, where float coefficients would drift.
+#include <cmath>
+
+class LowPassBiquad {
+public:
+    LowPassBiquad() = default;
+    // cutoff in Hz, kept below 0.45 of the rate so the design stays stable;
+    // q = 0.7071 is one Butterworth pole pair, 0.5412 and 1.3066 the two of a fourth order.
+    LowPassBiquad(double sampleRate, double cutoff, double q) {
+        if (cutoff > 0.45 * sampleRate) cutoff = 0.45 * sampleRate;
+        double w0 = 2 * 3.14159265358979323846 * cutoff / sampleRate;
+        double alpha = std::sin(w0) / (2 * q);
+        double c = std::cos(w0);
+        double a0 = 1 + alpha;
+        b0 = (1 - c) / 2 / a0;
+        b1 = (1 - c) / a0;
+        b2 = b0;
+        a1 = -2 * c / a0;
+        a2 = (1 - alpha) / a0;
+    }
+
+    double filter(double x) {
+        // Transposed direct form II: two state values.
+        double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+private:
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double s1 = 0, s2 = 0;
+};

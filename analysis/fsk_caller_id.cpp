@@ -1,0 +1,68 @@
+#include "analysis/fsk_caller_id.h"
+
+static const uint8_t SEIZURE_CHARACTER = 0x55;  // 0101... read as start, 1010 1010 LSB first, stop
+static const double BELL_V23_BOUNDARY = -450;   // Hz from 1700: between the marks at -500 and -400
+static const double SEIZURE_TO_MARK_BITS = 3;   // the mark grid may start up to this after the seizure
+
+FskCallerId::FskCallerId(uint32_t sampleRate) : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate) {}
+
+bool FskCallerId::feed(float sample, CallerIdMessage& message) {
+    FskCharacter character;
+    if (demodulator.feed(sample, character)) take(character);
+    if (inMessage && !ended &&
+        double(demodulator.samplesFed()) - lastEnd > MAX_GAP_BITS * demodulator.bitLength())
+        ended = true;  // the rest never came
+    return ended && deliver(message);
+}
+
+bool FskCallerId::finish(CallerIdMessage& message) {
+    if (!inMessage) return false;
+    ended = true;
+    return deliver(message);
+}
+
+double FskCallerId::earliestPendingStart() const {
+    if (inMessage) return messageStart / rate;
+    // A mark under way now could still begin one, and so could the seizure before it.
+    double horizon = demodulator.markBegin();
+    if (seizure && horizon - seizureEnd <= SEIZURE_TO_MARK_BITS * demodulator.bitLength() && seizureStart < horizon)
+        horizon = seizureStart;
+    return horizon / rate;
+}
+
+void FskCallerId::take(const FskCharacter& character) {
+    if (inMessage) {
+        bytes.push_back(character.value);
+        lastEnd = character.end;
+        if (bytes.size() >= 2 && bytes.size() == size_t(bytes[1]) + 3) ended = true;
+        return;
+    }
+    if (character.markBits >= MIN_MARK_BITS && character.framed) {
+        inMessage = true;
+        ended = false;
+        bytes.assign(1, character.value);
+        lastEnd = character.end;
+        standard = character.markFrequency < BELL_V23_BOUNDARY ? STANDARD_BELL202 : STANDARD_V23;
+        bool seized = seizure && character.markStart - seizureEnd <= SEIZURE_TO_MARK_BITS * demodulator.bitLength();
+        messageStart = seized ? seizureStart : character.markStart;
+        seizure = false;
+        return;
+    }
+    if (character.value == SEIZURE_CHARACTER && character.framed) {
+        // A seizure character continues the seizure when it follows the last one directly.
+        if (!seizure || character.start - seizureEnd > 2 * demodulator.bitLength()) seizureStart = character.start;
+        seizure = true;
+        seizureEnd = character.end;
+    }
+}
+
+bool FskCallerId::deliver(CallerIdMessage& message) {
+    message = CallerIdMessage();
+    parseCallerIdBytes(bytes.data(), bytes.size(), message);
+    message.standard = standard;
+    message.start = messageStart / rate;
+    inMessage = false;
+    ended = false;
+    bytes.clear();
+    return true;
+}

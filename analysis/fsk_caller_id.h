@@ -1,0 +1,48 @@
+#pragma once
+// FskCallerId: caller-ID messages from samples, in either FSK modulation.
+//
+// A message is what follows a mark signal of at least 40 bit periods (the
+// formats send 180, or 80 ± 25 on a line in use): the first character after
+// it is the type, the second the length L, and the message ends with its
+// checksum, L + 3 characters in all. The mark's mean frequency names the
+// modulation: below 1250 Hz Bell 202 (mark 1200 Hz), above it V.23 (1300 Hz).
+// A message starts at its channel seizure (the alternating bits, which read
+// as characters 0x55) when one ran up to the mark, or else at the mark.
+// A message that stops before its checksum (more than 20 bit periods without
+// a character; the formats allow 10, or the end of the input) is given as far
+// as it got, with a bad checksum.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/caller_id_message.h"
+#include "analysis/fsk_demodulator.h"
+
+class FskCallerId {
+public:
+    static const uint32_t MIN_MARK_BITS = 40;
+    static const uint32_t MAX_GAP_BITS = 20;
+
+    explicit FskCallerId(uint32_t sampleRate);
+    // The next sample (full scale ±1); true when a message ended with it.
+    bool feed(float sample, CallerIdMessage& message);
+    // At the end of the input: true with the message that was cut off, if any.
+    bool finish(CallerIdMessage& message);
+    // No message found from here on can start before this many seconds.
+    double earliestPendingStart() const;
+
+private:
+    void take(const FskCharacter& character);
+    bool deliver(CallerIdMessage& message);
+
+    double rate;
+    FskDemodulator demodulator;
+    bool inMessage = false;
+    bool ended = false;  // the message in progress is complete or given up
+    std::vector<uint8_t> bytes;
+    CallerIdStandard standard = STANDARD_BELL202;
+    double messageStart = 0;  // samples
+    double lastEnd = 0;       // the last character's end, samples
+    // The channel seizure seen last: its first character's start and its end.
+    bool seizure = false;
+    double seizureStart = 0, seizureEnd = 0;
+};

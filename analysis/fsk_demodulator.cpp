@@ -1,0 +1,126 @@
+#include "analysis/fsk_demodulator.h"
+
+#include <cmath>
+
+static const double PI = 3.14159265358979323846;
+static const double BASEBAND_CUTOFF = 1000;   // Hz: passes ±500 Hz tones and their keying sidebands
+static const double SMOOTHING_CUTOFF = 1000;  // Hz: above the 600 Hz of alternating bits
+static const double CLAMP = 1500;             // Hz: beyond any tone, so only clicks are cut
+static const double MARK_LOW = -700, MARK_HIGH = -250;  // Hz: a period of mark tone
+static const uint32_t RENORMALISE_EVERY = 1024;         // samples; the rounding drift stays below 1e-13
+
+FskDemodulator::FskDemodulator(uint32_t sampleRate)
+    : rate(sampleRate ? sampleRate : 1),
+      samplesPerBit(rate / BAUD),
+      hzPerRadian(rate / (2 * PI)),
+      stepRe(std::cos(2 * PI * CENTRE / rate)),
+      stepIm(-std::sin(2 * PI * CENTRE / rate)),
+      smoother(rate, SMOOTHING_CUTOFF, 0.7071),
+      periodEnd(samplesPerBit) {
+    // A fourth-order Butterworth low-pass as two sections.
+    const double q[2] = {0.5412, 1.3066};
+    for (int k = 0; k < 2; ++k) {
+        baseRe[k] = LowPassBiquad(rate, BASEBAND_CUTOFF, q[k]);
+        baseIm[k] = LowPassBiquad(rate, BASEBAND_CUTOFF, q[k]);
+    }
+}
+
+bool FskDemodulator::feed(float sample, FskCharacter& character) {
+    double re = baseRe[1].filter(baseRe[0].filter(sample * oscRe));
+    double im = baseIm[1].filter(baseIm[0].filter(sample * oscIm));
+    double rotatedRe = oscRe * stepRe - oscIm * stepIm;
+    oscIm = oscRe * stepIm + oscIm * stepRe;
+    oscRe = rotatedRe;
+    if (sampleIndex % RENORMALISE_EVERY == 0) {
+        double norm = std::sqrt(oscRe * oscRe + oscIm * oscIm);
+        oscRe /= norm;
+        oscIm /= norm;
+    }
+    // z[n]·conj(z[n-1]): its angle is the phase step. Exact silence gives 0.
+    double crossRe = re * lastRe + im * lastIm;
+    double crossIm = im * lastRe - re * lastIm;
+    lastRe = re;
+    lastIm = im;
+    double frequency = (crossRe == 0 && crossIm == 0) ? 0 : std::atan2(crossIm, crossRe) * hzPerRadian;
+    if (frequency > CLAMP) frequency = CLAMP;
+    if (frequency < -CLAMP) frequency = -CLAMP;
+    double smoothed = smoother.filter(frequency);
+
+    trackMark(frequency);
+    bool done = receive(smoothed, character);
+    lastSmoothed = smoothed;
+    ++sampleIndex;
+    return done;
+}
+
+void FskDemodulator::trackMark(double frequency) {
+    periodSum += frequency;
+    ++periodCount;
+    if (double(sampleIndex + 1) < periodEnd) return;
+    double mean = periodSum / periodCount;
+    if (mean >= MARK_LOW && mean <= MARK_HIGH) {
+        if (markRun == 0) markRunStart = periodEnd - samplesPerBit;
+        ++markRun;
+        markRunSum += mean;
+    } else if (markRun) {
+        // The period that holds a start bit's beginning is no longer mark, and it
+        // ends before the smoothed frequency crosses: keep the run for that edge.
+        brokenRun = markRun;
+        brokenRunSum = markRunSum;
+        brokenRunStart = markRunStart;
+        brokenRunEnd = periodEnd - samplesPerBit;
+        markRun = 0;
+        markRunSum = 0;
+    }
+    periodSum = 0;
+    periodCount = 0;
+    periodEnd += samplesPerBit;
+}
+
+bool FskDemodulator::receive(double smoothed, FskCharacter& character) {
+    bool done = receiving && sampleBit(smoothed, character);
+    // A stop bit can be followed at once by the next start bit, so the edge is
+    // looked for in the same sample that ended a character.
+    if (!receiving && lastSmoothed <= 0 && smoothed > 0) beginCharacter(smoothed);
+    return done;
+}
+
+void FskDemodulator::beginCharacter(double smoothed) {
+    // The crossing, interpolated between this sample and the one before.
+    edge = double(sampleIndex) - smoothed / (smoothed - lastSmoothed);
+    receiving = true;
+    bitsDone = 0;
+    for (double& sum : bitSum) sum = 0;
+    pending = FskCharacter();
+    pending.start = edge;
+    bool justBroken = markRun == 0 && brokenRun && edge - brokenRunEnd <= 2 * samplesPerBit;
+    uint32_t run = justBroken ? brokenRun : markRun;
+    pending.markBits = run;
+    pending.markStart = justBroken ? brokenRunStart : markRunStart;
+    pending.markFrequency = run ? (justBroken ? brokenRunSum : markRunSum) / run : 0;
+}
+
+bool FskDemodulator::sampleBit(double smoothed, FskCharacter& character) {
+    double position = (double(sampleIndex) - edge) / samplesPerBit;  // in bits from the start edge
+    int bit = int(position);
+    double within = position - bit;
+    if (bit < 10 && within >= 0.25 && within < 0.75) bitSum[bit] += smoothed;
+    // Each bit is decided after its middle half; the stop bit after its second
+    // quarter already, so that a start bit straight after it is not missed.
+    double decided = bitsDone == 9 ? 9.5 : bitsDone + 0.75;
+    if (position < decided) return false;
+    if (bitsDone == 0 && bitSum[0] <= 0) {
+        receiving = false;  // the start bit was not space: a glitch in the mark
+        return false;
+    }
+    if (++bitsDone < 10) return false;
+    receiving = false;
+    uint8_t value = 0;
+    for (int k = 0; k < 8; ++k)
+        if (bitSum[1 + k] < 0) value |= uint8_t(1 << k);  // mark is 1
+    pending.value = value;
+    pending.framed = bitSum[9] < 0;
+    pending.end = edge + 10 * samplesPerBit;
+    character = pending;
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// FskDemodulator: 1200-baud FSK caller ID (Bell 202 and V.23 alike) to
+// asynchronous characters, at any sample rate of 6 kHz and above.
+//
+// Both modulations sit symmetrically about 1700 Hz (Bell 202: mark 1200 Hz,
+// space 2200 Hz; V.23: 1300 and 2100 Hz), so one receiver reads both:
+//  1. the samples are mixed down by 1700 Hz and low-passed at 1000 Hz (fourth-
+//     order Butterworth, complex), which keeps both tone pairs and removes the
+//     mirror images at 2900 Hz and beyond;
+//  2. the frequency is the phase step between successive baseband samples
+//     (atan2 of z[n]·conj(z[n-1])), in Hz from 1700: about -500 or -400 for
+//     mark, +500 or +400 for space; it does not depend on the level;
+//  3. it is clamped to ±1500 Hz (a noise click is one sample of up to half the
+//     rate) and smoothed at 1000 Hz, second order;
+//  4. a character (start bit 0, eight data bits least significant first, stop
+//     bit 1) begins where the smoothed frequency crosses from mark to space;
+//     each bit is the sign of its mean over the middle half of its period
+//     (the stop bit: its second quarter), timed from that crossing. A start bit
+//     that is not space there is no start.
+// Alongside, the frequency is averaged over consecutive bit periods on a grid
+// of its own; a period whose mean lies between -700 and -250 Hz is mark tone.
+// The run of such periods before a character's start bit is its mark signal;
+// its length and mean frequency tell the caller whether a message begins and
+// which modulation carries it. Silence (frequency 0) and noise are not mark.
+#include <cstdint>
+
+#include "analysis/biquad.h"
+
+struct FskCharacter {
+    uint8_t value = 0;
+    bool framed = false;       // the stop bit was mark
+    double start = 0;          // the start bit's leading edge, in samples from the first
+    double end = 0;            // the stop bit's end
+    uint32_t markBits = 0;     // whole bit periods of mark tone right before the start bit
+    double markStart = 0;      // where that run began, in samples
+    double markFrequency = 0;  // its mean, in Hz from 1700 (negative)
+};
+
+class FskDemodulator {
+public:
+    static constexpr double BAUD = 1200;
+    static constexpr double CENTRE = 1700;  // Hz, midway between mark and space in both modulations
+
+    explicit FskDemodulator(uint32_t sampleRate);
+    // The next sample (full scale ±1); true when it completed a character.
+    bool feed(float sample, FskCharacter& character);
+    uint64_t samplesFed() const { return sampleIndex; }
+    double bitLength() const { return samplesPerBit; }
+    // Where the mark tone heard up to now began (samples); the present when there is none.
+    double markBegin() const { return markRun ? markRunStart : double(sampleIndex); }
+
+private:
+    void trackMark(double frequency);
+    bool receive(double smoothed, FskCharacter& character);
+    void beginCharacter(double smoothed);
+    bool sampleBit(double smoothed, FskCharacter& character);
+
+    double rate;
+    double samplesPerBit;
+    double hzPerRadian;
+    // Oscillator at -1700 Hz as a rotating unit vector, renormalised now and then.
+    double oscRe = 1, oscIm = 0, stepRe, stepIm;
+    LowPassBiquad baseRe[2], baseIm[2];
+    double lastRe = 0, lastIm = 0;
+    LowPassBiquad smoother;
+    double lastSmoothed = 0;
+    uint64_t sampleIndex = 0;
+
+    // The mark grid.
+    double periodEnd;
+    double periodSum = 0;
+    uint32_t periodCount = 0;
+    uint32_t markRun = 0;
+    double markRunSum = 0;
+    double markRunStart = 0;
+    uint32_t brokenRun = 0;  // the run that ended last, with its sum, start and end
+    double brokenRunSum = 0, brokenRunStart = 0, brokenRunEnd = 0;
+
+    // The character being received.
+    bool receiving = false;
+    double edge = 0;
+    int bitsDone = 0;  // bits of the character decided so far
+    double bitSum[10];
+    FskCharacter pending;
+};
