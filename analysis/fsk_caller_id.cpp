@@ -2,7 +2,10 @@
 
 static const uint8_t SEIZURE_CHARACTER = 0x55;  // 0101... read as start, 1010 1010 LSB first, stop
 static const double BELL_V23_BOUNDARY = -450;   // Hz from 1700: between the marks at -500 and -400
-static const double SEIZURE_TO_MARK_BITS = 3;   // the mark grid may start up to this after the seizure
+// The seizure's last bits and the first of the mark read as one more character
+// (0xD5 when the seizure ends with a 1), so the mark starts up to a character
+// and a bit period of the grid after the last 0x55 ends.
+static const double SEIZURE_TO_MARK_BITS = 12;
 
 FskCallerId::FskCallerId(uint32_t sampleRate) : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate) {}
 

@@ -19,8 +19,8 @@
 
 class FskCallerId {
 public:
-    static const uint32_t MIN_MARK_BITS = 40;
-    static const uint32_t MAX_GAP_BITS = 20;
+    static constexpr uint32_t MIN_MARK_BITS = 40;
+    static constexpr uint32_t MAX_GAP_BITS = 20;
 
     explicit FskCallerId(uint32_t sampleRate);
     // The next sample (full scale ±1); true when a message ended with it.

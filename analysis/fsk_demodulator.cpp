@@ -6,7 +6,11 @@ static const double PI = 3.14159265358979323846;
 static const double BASEBAND_CUTOFF = 1000;   // Hz: passes ±500 Hz tones and their keying sidebands
 static const double SMOOTHING_CUTOFF = 1000;  // Hz: above the 600 Hz of alternating bits
 static const double CLAMP = 1500;             // Hz: beyond any tone, so only clicks are cut
+static const double START_BIT_LEAST = 150;   // Hz: a start bit's mean; space is at +400 or +500
 static const double MARK_LOW = -700, MARK_HIGH = -250;  // Hz: a period of mark tone
+// |z|⁴ of a baseband at about -150 dBFS (|z| = 1e-7.5): far below one step of a
+// 24-bit sample, far above where the filters' ringing ends in denormals.
+static const double SILENCE_FLOOR = 1e-30;
 static const uint32_t RENORMALISE_EVERY = 1024;         // samples; the rounding drift stays below 1e-13
 
 FskDemodulator::FskDemodulator(uint32_t sampleRate)
@@ -36,12 +40,15 @@ bool FskDemodulator::feed(float sample, FskCharacter& character) {
         oscRe /= norm;
         oscIm /= norm;
     }
-    // z[n]·conj(z[n-1]): its angle is the phase step. Exact silence gives 0.
+    // z[n]·conj(z[n-1]): its angle is the phase step.
     double crossRe = re * lastRe + im * lastIm;
     double crossIm = im * lastRe - re * lastIm;
     lastRe = re;
     lastIm = im;
-    double frequency = (crossRe == 0 && crossIm == 0) ? 0 : std::atan2(crossIm, crossRe) * hzPerRadian;
+    // Below the floor the filters only ring down after the signal stopped (their
+    // state decays for ever without reaching 0); that ringing is no tone.
+    bool silent = crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR;
+    double frequency = silent ? 0 : std::atan2(crossIm, crossRe) * hzPerRadian;
     if (frequency > CLAMP) frequency = CLAMP;
     if (frequency < -CLAMP) frequency = -CLAMP;
     double smoothed = smoother.filter(frequency);
@@ -90,6 +97,7 @@ void FskDemodulator::beginCharacter(double smoothed) {
     edge = double(sampleIndex) - smoothed / (smoothed - lastSmoothed);
     receiving = true;
     bitsDone = 0;
+    bitCount = 0;
     for (double& sum : bitSum) sum = 0;
     pending = FskCharacter();
     pending.start = edge;
@@ -104,13 +112,16 @@ bool FskDemodulator::sampleBit(double smoothed, FskCharacter& character) {
     double position = (double(sampleIndex) - edge) / samplesPerBit;  // in bits from the start edge
     int bit = int(position);
     double within = position - bit;
-    if (bit < 10 && within >= 0.25 && within < 0.75) bitSum[bit] += smoothed;
+    if (bit < 10 && within >= 0.25 && within < 0.75) {
+        bitSum[bit] += smoothed;
+        if (bit == 0) ++bitCount;
+    }
     // Each bit is decided after its middle half; the stop bit after its second
     // quarter already, so that a start bit straight after it is not missed.
     double decided = bitsDone == 9 ? 9.5 : bitsDone + 0.75;
     if (position < decided) return false;
-    if (bitsDone == 0 && bitSum[0] <= 0) {
-        receiving = false;  // the start bit was not space: a glitch in the mark
+    if (bitsDone == 0 && bitSum[0] <= START_BIT_LEAST * bitCount) {
+        receiving = false;  // the start bit was not space: a glitch in the mark, or silence
         return false;
     }
     if (++bitsDone < 10) return false;

@@ -16,7 +16,7 @@
 //     bit 1) begins where the smoothed frequency crosses from mark to space;
 //     each bit is the sign of its mean over the middle half of its period
 //     (the stop bit: its second quarter), timed from that crossing. A start bit
-//     that is not space there is no start.
+//     whose mean there is not at least +150 Hz is no start.
 // Alongside, the frequency is averaged over consecutive bit periods on a grid
 // of its own; a period whose mean lies between -700 and -250 Hz is mark tone.
 // The run of such periods before a character's start bit is its mark signal;
@@ -79,7 +79,8 @@ private:
     // The character being received.
     bool receiving = false;
     double edge = 0;
-    int bitsDone = 0;  // bits of the character decided so far
+    int bitsDone = 0;      // bits of the character decided so far
+    uint32_t bitCount = 0;  // samples summed of the start bit
     double bitSum[10];
     FskCharacter pending;
 };
