@@ -21,7 +21,7 @@ static void discardNotifications() {
         if (n.message == WM_TONEENERGIES) releaseToneEnergies(reinterpret_cast<ToneEnergies*>(n.lParam));
 }
 
-int FileDecoder::open(const PathChar* path) {
+int FileDecoder::open(const PathChar* path, bool withFloats) {
     close();
     buildTablesOnce();
     int result = openWavFile(path, wav);
@@ -29,12 +29,14 @@ int FileDecoder::open(const PathChar* path) {
     const SampleLayout& layout = wav.layout;
     bytes = new (std::nothrow) uint8_t[layout.bufferSize + 1];
     samples = new (std::nothrow) int8_t[layout.bufferSize / layout.frameSize + 1];
+    if (withFloats) floats = new (std::nothrow) float[layout.bufferSize / layout.frameSize + 1];
     isOpen = true;
-    if (!bytes || !samples) {
+    if (!bytes || !samples || (withFloats && !floats)) {
         close();
         return WAV_BAD_FMT;  // a buffer the format asks for cannot be had
     }
     ended = false;
+    floatsConverted = 0;
     remaining = wav.dataSize;
     taken = 0;
     detector = ToneDetector();  // phases 0, as at program start
@@ -51,6 +53,7 @@ bool FileDecoder::decodeBuffer() {
     uint32_t length = got > 0 ? uint32_t(got) : 0;
     uint32_t count = convertFrames(layout, bytes, length, samples);
     for (uint32_t k = 0; k < count; ++k) detector.feed(samples[k]);
+    if (floats) floatsConverted = convertFramesToFloat(layout, bytes, length, floats);
     // The player's end: an empty buffer, a piece shorter than one frame, or a short read.
     if (count == 0 || length != wanted) {
         ended = true;
@@ -78,8 +81,11 @@ void FileDecoder::close() {
     discardNotifications();
     delete[] bytes;
     delete[] samples;
+    delete[] floats;
     bytes = nullptr;
     samples = nullptr;
+    floats = nullptr;
+    floatsConverted = 0;
     if (isOpen) closeWavFile(wav);
     isOpen = false;
 }

@@ -29,7 +29,9 @@ public:
     ~FileDecoder() { close(); }
 
     // WAV_OK, or the reader's negative WavResult with nothing left open.
-    int open(const PathChar* path);
+    // withFloats: each buffer is also converted at the file's own resolution
+    // (floatSamples), for the detectors that need more than 8 bits.
+    int open(const PathChar* path, bool withFloats = false);
     // Reads, converts and feeds the next buffer. False when this buffer ended the
     // stream (its blocks can still be taken) or the stream had ended already.
     bool decodeBuffer();
@@ -47,6 +49,10 @@ public:
     }
     void close();
 
+    // The last buffer's samples as floats in [-1, 1) when opened withFloats;
+    // floatCount() of them, valid until the next decodeBuffer.
+    const float* floatSamples() const { return floats; }
+    uint32_t floatCount() const { return floatsConverted; }
     uint32_t sampleRate() const { return wav.layout.sampleRate; }
     uint64_t blocksTaken() const { return taken; }
     // Block k starts at input sample k·256·D (D: the detector's group size).
@@ -59,6 +65,8 @@ private:
     uint32_t remaining = 0;  // data bytes not yet read; data sizes are 32-bit in RIFF
     uint8_t* bytes = nullptr;
     int8_t* samples = nullptr;
+    float* floats = nullptr;
+    uint32_t floatsConverted = 0;
     ToneDetector detector;
     uint64_t taken = 0;
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "decode/arguments.h"
+#include "decode/clip_decoder.h"
+#include "decode/clip_report.h"
 #include "decode/file_decoder.h"
 #include "decode/options.h"
 #include "decode/path_text.h"
@@ -14,7 +16,9 @@ static const char VERSION[] = "1.0";
 
 static const char USAGE[] =
     "usage: zerbafon-decode [--blocks | --json] FILE...\n"
-    "Finds the DTMF keys in WAV files, block by block as the zerbafon window does.\n"
+    "       zerbafon-decode --clip [--json] FILE...\n"
+    "Finds the DTMF keys in WAV files, block by block as the zerbafon window does,\n"
+    "or the caller-ID messages in them.\n"
     "\n"
     "  (no option)  the keys of each file; with several files FILE<TAB>KEYS per line\n"
     "  --blocks     a header, then one line per 256-sample block: index, start time\n"
@@ -22,24 +26,42 @@ static const char USAGE[] =
     "               the block's power, the key or '-'\n"
     "  --json       one JSON object per file and line: file, sampleRate, presses\n"
     "               (key, firstBlock, blockCount, start, end in seconds), blockCount\n"
+    "  --clip       one line per caller-ID message (FSK Bell 202 or V.23, or DTMF):\n"
+    "               start in seconds, standard, type, checksum, time, number, name;\n"
+    "               with --json one object per message and line\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
     "Exit status: 0 when every file was decoded, 1 when any could not be, 2 for bad usage.\n";
 
-// Decodes one file into the report; false (with the message on standard error) when it cannot be opened.
-static bool decode(const std::string& argument, FileDecoder& decoder, Report& report) {
+// Opens one file; false (with the message on standard error) when it cannot be opened.
+static bool open(const std::string& argument, bool withFloats, FileDecoder& decoder, std::string& name) {
     PathString path = platformPath(argument);
-    std::string name = pathText(path.c_str());
-    int result = decoder.open(path.c_str());
-    if (result != WAV_OK) {
-        std::fflush(stdout);  // keeps the message after the lines of the files before it
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
-        return false;
-    }
+    name = pathText(path.c_str());
+    int result = decoder.open(path.c_str(), withFloats);
+    if (result == WAV_OK) return true;
+    std::fflush(stdout);  // keeps the message after the lines of the files before it
+    std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
+    return false;
+}
+
+// Decodes one file into the report; false when it cannot be opened.
+static bool decode(const std::string& argument, FileDecoder& decoder, Report& report) {
+    std::string name;
+    if (!open(argument, false, decoder, name)) return false;
     report.beginFile(name, decoder);
     decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
     report.endFile();
+    decoder.close();
+    return true;
+}
+
+// The caller-ID messages of one file; false when it cannot be opened.
+static bool decodeClip(const std::string& argument, FileDecoder& decoder, ClipReport& report) {
+    static ClipDecoder clip;
+    std::string name;
+    if (!open(argument, true, decoder, name)) return false;
+    clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); });
     decoder.close();
     return true;
 }
@@ -59,9 +81,14 @@ static int run(int argc, PathChar** argv) {
         return 0;
     }
     static FileDecoder decoder;
-    Report report(options.format, options.files.size() > 1);
+    bool severalFiles = options.files.size() > 1;
+    Report report(options.format, severalFiles);
+    ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
     bool allDecoded = true;
-    for (const std::string& file : options.files) allDecoded = decode(file, decoder, report) && allDecoded;
+    for (const std::string& file : options.files) {
+        bool decoded = options.clip ? decodeClip(file, decoder, clipReport) : decode(file, decoder, report);
+        allDecoded = decoded && allDecoded;
+    }
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
         return 1;

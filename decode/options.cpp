@@ -36,6 +36,7 @@ Options parseOptions(int argc, PathChar** argv) {
     app.allow_windows_style_options(false);  // "/path" is a file, also on Windows
     app.add_flag("--blocks", blocks);
     app.add_flag("--json", json);
+    app.add_flag("--clip", options.clip);
     app.add_flag("-h,--help", options.help);
     app.add_flag("--version", options.version);
     app.add_option("files", options.files);
@@ -43,6 +44,7 @@ Options parseOptions(int argc, PathChar** argv) {
     options.error = parse(app, argumentTexts(argc, argv));
     if (!options.error.empty()) return options;
     if (blocks && json) options.error = "--blocks and --json cannot be combined";
+    if (blocks && options.clip) options.error = "--blocks and --clip cannot be combined";
     options.format = blocks ? FORMAT_BLOCKS : json ? FORMAT_JSON : FORMAT_KEYS;
     if (options.error.empty() && !options.help && !options.version && options.files.empty())
         options.error = "no input files";

@@ -9,6 +9,7 @@ enum OutputFormat { FORMAT_KEYS, FORMAT_BLOCKS, FORMAT_JSON };
 
 struct Options {
     OutputFormat format = FORMAT_KEYS;
+    bool clip = false;  // caller-ID messages in place of keys (keys or json format)
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // as argument text (arguments.h)

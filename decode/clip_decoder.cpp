@@ -1,0 +1,42 @@
+#include "decode/clip_decoder.h"
+
+#include <algorithm>
+
+void ClipDecoder::begin(uint32_t sampleRate) {
+    rate = sampleRate ? sampleRate : 1;
+    fsk = FskCallerId(sampleRate);
+    dtmf = DtmfCallerId();
+    samplesFed = 0;
+    finished = false;
+    waiting.clear();
+}
+
+void ClipDecoder::feed(const float* samples, uint32_t count) {
+    CallerIdMessage message;
+    for (uint32_t k = 0; k < count; ++k)
+        if (fsk.feed(samples[k], message)) hold(message);
+    samplesFed += count;
+    if (dtmf.advance(double(samplesFed) / rate, message)) hold(message);
+}
+
+void ClipDecoder::finish() {
+    CallerIdMessage message;
+    if (fsk.finish(message)) hold(message);
+    if (dtmf.finish(message)) hold(message);
+    finished = true;
+}
+
+bool ClipDecoder::takeMessage(CallerIdMessage& message) {
+    if (waiting.empty()) return false;
+    double now = double(samplesFed) / rate;
+    double horizon = std::min(fsk.earliestPendingStart(), dtmf.earliestPendingStart(now));
+    if (!finished && waiting.front().start > horizon) return false;
+    message = waiting.front();
+    waiting.erase(waiting.begin());
+    return true;
+}
+
+void ClipDecoder::hold(const CallerIdMessage& message) {
+    auto later = [](const CallerIdMessage& a, const CallerIdMessage& b) { return a.start < b.start; };
+    waiting.insert(std::upper_bound(waiting.begin(), waiting.end(), message, later), message);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// ClipDecoder: every caller-ID message in a WAV file, FSK (Bell 202 or V.23,
+// told apart by their tones) and DTMF alike, in the order of their starts.
+//
+// The file comes through a FileDecoder opened with floats, buffer by buffer.
+// Each receiver reports a message only once it has ended, so a message is held
+// until no receiver can still report one that started earlier; what waits is
+// a few messages at most, whatever the file's length.
+#include <vector>
+
+#include "analysis/caller_id_message.h"
+#include "analysis/dtmf_caller_id.h"
+#include "analysis/fsk_caller_id.h"
+#include "decode/file_decoder.h"
+
+class ClipDecoder {
+public:
+    // Decodes the rest of the open file, handing every message to onMessage in time order.
+    template <typename OnMessage>
+    void decodeRest(FileDecoder& file, OnMessage onMessage) {
+        begin(file.sampleRate());
+        CallerIdMessage message;
+        BlockResult block;
+        bool more;
+        do {
+            more = file.decodeBuffer();
+            while (file.takeBlock(block)) {
+            }  // the window's blocks are not caller ID; taking them releases them
+            feed(file.floatSamples(), file.floatCount());
+            while (takeMessage(message)) onMessage(message);
+        } while (more);
+        finish();
+        while (takeMessage(message)) onMessage(message);
+    }
+
+    void begin(uint32_t sampleRate);
+    void feed(const float* samples, uint32_t count);
+    void finish();
+    // The earliest message whose turn has come; false when none has.
+    bool takeMessage(CallerIdMessage& message);
+
+private:
+    void hold(const CallerIdMessage& message);
+
+    double rate = 8000;
+    FskCallerId fsk{8000};
+    DtmfCallerId dtmf;
+    uint64_t samplesFed = 0;
+    bool finished = false;
+    std::vector<CallerIdMessage> waiting;  // by start
+};

@@ -1,0 +1,96 @@
+#include "decode/clip_report.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "decode/json_escape.h"
+
+namespace {
+
+const char* standardName(CallerIdStandard standard) {
+    switch (standard) {
+    case STANDARD_BELL202: return "bell202";
+    case STANDARD_V23: return "v23";
+    case STANDARD_DTMF: return "dtmf";
+    }
+    return "";
+}
+
+const char* checksumName(ChecksumState checksum) {
+    return checksum == CHECKSUM_OK ? "ok" : checksum == CHECKSUM_BAD ? "bad" : nullptr;
+}
+
+const char* absenceName(AbsenceReason reason) {
+    return reason == ABSENCE_PRIVATE ? "private" : reason == ABSENCE_UNAVAILABLE ? "unavailable" : nullptr;
+}
+
+// Each byte as the code point of its value (U+0000 to U+00FF), UTF-8 encoded,
+// so that the serialiser escapes exactly the bytes outside ASCII.
+std::string byteCodePoints(const std::string& bytes) {
+    std::string out;
+    for (unsigned char byte : bytes) {
+        if (byte < 0x80) {
+            out += char(byte);
+        } else {
+            out += char(0xC0 | byte >> 6);
+            out += char(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A JSON string with every byte outside 0x20..0x7E escaped, or null.
+std::string jsonBytes(bool present, const std::string& bytes) {
+    if (!present) return "null";
+    std::string literal = nlohmann::json(byteCodePoints(bytes)).dump(-1, ' ', true);
+    std::string out;
+    for (char c : literal) {
+        if (c == '\x7f') out += "\\u007f";  // the serialiser leaves DEL as it is
+        else out += c;
+    }
+    return out;
+}
+
+std::string jsonName(const char* name) { return name ? std::string("\"") + name + "\"" : "null"; }
+
+std::string plainBytes(bool present, const std::string& bytes, AbsenceReason reason) {
+    if (reason != ABSENCE_NONE) return std::string("(") + absenceName(reason) + ")";
+    if (!present) return "-";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += char(byte);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+std::string typeText(const CallerIdMessage& m) {
+    return m.standard == STANDARD_DTMF ? std::string(1, char(m.type)) : std::to_string(m.type);
+}
+
+}  // namespace
+
+void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
+    double start = m.start;
+    if (json) {
+        std::string type = m.standard == STANDARD_DTMF ? "\"" + typeText(m) + "\"" : typeText(m);
+        std::printf("{\"file\":%s,\"standard\":\"%s\",\"start\":%.6f,\"type\":%s,\"checksum\":%s,\"time\":%s,"
+                    "\"number\":%s,\"name\":%s,\"numberAbsent\":%s,\"nameAbsent\":%s}\n",
+                    jsonEscaped(file).c_str(), standardName(m.standard), start, type.c_str(),
+                    jsonName(checksumName(m.checksum)).c_str(), jsonBytes(m.hasTime, m.time).c_str(),
+                    jsonBytes(m.hasNumber, m.number).c_str(), jsonBytes(m.hasName, m.name).c_str(),
+                    jsonName(absenceName(m.numberAbsent)).c_str(), jsonName(absenceName(m.nameAbsent)).c_str());
+        return;
+    }
+    if (severalFiles) std::printf("%s\t", file.c_str());
+    const char* checksum = checksumName(m.checksum);
+    std::printf("%.6f\t%s\t%s\t%s\t%s\t%s\t%s\n", start, standardName(m.standard), typeText(m).c_str(),
+                checksum ? checksum : "-", plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
+                plainBytes(m.hasNumber, m.number, m.numberAbsent).c_str(),
+                plainBytes(m.hasName, m.name, m.nameAbsent).c_str());
+}
