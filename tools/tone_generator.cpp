@@ -19,6 +19,7 @@ void Signal::appendTones(size_t count, const std::vector<Tone>& tones) {
 
 bool keyFrequencies(char key, double& low, double& high) {
     static const char keys[] = "123456789*0#";
+    static const char letters[] = "ABCD";
     static const double lows[] = {697, 770, 852, 941};
     static const double highs[] = {1209, 1336, 1477};
     for (int position = 0; position < 12; ++position) {
@@ -27,13 +28,31 @@ bool keyFrequencies(char key, double& low, double& high) {
         high = highs[position % 3];
         return true;
     }
+    for (int row = 0; row < 4; ++row) {
+        if (letters[row] != key) continue;
+        low = lows[row];
+        high = 1633;
+        return true;
+    }
     return false;
 }
 
+double amplitudeOfDbfs(double dbfs) { return 128.0 * std::pow(10.0, dbfs / 20); }
+
 bool Signal::appendKey(char key, size_t count, double amplitude) {
+    KeyShape shape;
+    shape.lowAmplitude = shape.highAmplitude = amplitude;
+    return appendKey(key, count, shape);
+}
+
+bool Signal::appendKey(char key, size_t count, const KeyShape& shape) {
     double low, high;
     if (!keyFrequencies(key, low, high)) return false;
-    appendTones(count, {{low, amplitude}, {high, amplitude}});
+    size_t start = values.size();
+    appendTones(count, {{low * (1 + shape.lowOffset), shape.lowAmplitude},
+                        {high * (1 + shape.highOffset), shape.highAmplitude}});
+    for (size_t n = shape.breakStart; n < shape.breakStart + shape.breakLength && n < count; ++n)
+        values[start + n] = 0;
     return true;
 }
 
@@ -45,6 +64,23 @@ void Signal::addNoise(double amplitude, uint32_t seed) {
         state ^= state >> 17;
         state ^= state << 5;
         v += amplitude * (double(state) / 2147483648.0 - 1.0);
+    }
+}
+
+void Signal::addGaussianNoise(double rms, uint32_t seed) {
+    uint32_t state = seed ? seed : 1;
+    auto uniform = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (double(state) + 0.5) / 4294967296.0;  // in (0, 1): the logarithm below stays finite
+    };
+    // Box-Muller: two uniform numbers give two independent normal ones.
+    for (size_t n = 0; n < values.size(); n += 2) {
+        double radius = rms * std::sqrt(-2 * std::log(uniform()));
+        double angle = 2 * PI * uniform();
+        values[n] += radius * std::cos(angle);
+        if (n + 1 < values.size()) values[n + 1] += radius * std::sin(angle);
     }
 }
 
@@ -74,6 +110,16 @@ uint8_t muLawCode(int32_t linear) {
     while (segment > 0 && !(magnitude & (0x80 << segment))) --segment;
     uint8_t mantissa = uint8_t((magnitude >> (segment + 3)) & 0x0F);
     return uint8_t(~(sign | segment << 4 | mantissa));
+}
+
+std::vector<float> Signal::toFloat() const {
+    const float belowOne = 0.99999994f;  // the largest float under 1
+    std::vector<float> out(values.size());
+    for (size_t n = 0; n < values.size(); ++n) {
+        float v = float(values[n] / 128);
+        out[n] = v < -1 ? -1 : v > belowOne ? belowOne : v;
+    }
+    return out;
 }
 
 static void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }

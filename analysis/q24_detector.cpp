@@ -1,0 +1,249 @@
+#include "analysis/q24_detector.h"
+
+#include <cmath>
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+
+// The eight tones, low group first, in keypad order; bins 8 to 15 are their
+// second harmonics.
+const double TONES[8] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+const char KEYS[4][5] = {"123A", "456B", "789C", "*0#D"};
+
+const double BLOCKS_PER_SECOND = 400;   // sub-blocks of 2.5 ms
+const double FILTER_ABOVE = 8400;       // rates up to here are taken as band-limited
+const double FILTER_CUTOFF = 3700;
+const double MIN_AMPLITUDE = 0.0022387; // -53 dBFS: 8 dB below the quietest key, 7 above the loudest rejection
+const double RELATIVE_PEAK = 0.25;      // 6 dB, in power
+const double FREQUENCY_TOLERANCE = 0.025;
+const double HALVES_RATIO = 0.5;        // 6 dB, in amplitude
+const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
+const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
+const double MIN_ENERGY_SHARE = 0.35;
+const double MAX_HARMONIC = 0.1;        // 10 dB, in power
+const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
+const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
+// The twist correction undoes at most 4.4 dB (a tone 1.5 % off loses up to 3.5 dB):
+// a tone far enough off to be taken for a near one through the frame's sidelobes
+// (-18 dB and less) then stays too weak for the twist test.
+const double MIN_RESPONSE = 0.6;
+
+double squared(double re, double im) { return re * re + im * im; }
+
+}  // namespace
+
+bool Q24Detector::setRate(uint32_t rate) {
+    sampleRate = rate < MIN_RATE ? 0 : rate;
+    reset();
+    if (sampleRate == 0) return false;
+
+    blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
+    for (int b = 0; b < BINS; ++b) {
+        double frequency = TONES[b % 8] * (b < 8 ? 1 : 2);
+        double w = 2 * PI * frequency / rate;
+        omega[b] = w;
+        coefficient[b] = 2 * std::cos(w);
+        cosW[b] = std::cos(w);
+        sinW[b] = std::sin(w);
+        binUsable[b] = frequency < HARMONIC_LIMIT * rate;
+        referenceStep[b] = {std::cos(w * blockLength), -std::sin(w * blockLength)};
+    }
+
+    // Butterworth as two biquads (Q of the 4th-order poles), bilinear transform.
+    filtered = rate > FILTER_ABOVE;
+    const double q[2] = {0.54119610, 1.30656296};
+    double w0 = 2 * PI * FILTER_CUTOFF / rate;
+    for (int k = 0; k < 2; ++k) {
+        double alpha = std::sin(w0) / (2 * q[k]);
+        double a0 = 1 + alpha;
+        Biquad& f = lowPass[k];
+        f.b0 = (1 - std::cos(w0)) / 2 / a0;
+        f.b1 = (1 - std::cos(w0)) / a0;
+        f.b2 = f.b0;
+        f.a1 = -2 * std::cos(w0) / a0;
+        f.a2 = (1 - alpha) / a0;
+    }
+    reset();
+    return true;
+}
+
+void Q24Detector::reset() {
+    for (Biquad& f : lowPass) f.z1 = f.z2 = 0;
+    for (int b = 0; b < BINS; ++b) {
+        s1[b] = s2[b] = 0;
+        double angle = omega[b] * (double(blockLength) - 1);
+        reference[b] = {std::cos(angle), -std::sin(angle)};
+    }
+    energy = 0;
+    position = 0;
+    for (int k = 0; k < FRAME_BLOCKS; ++k) {
+        ringEnergy[k] = 0;
+        for (int b = 0; b < BINS; ++b) ring[k][b] = {0, 0};
+    }
+    newest = FRAME_BLOCKS - 1;
+    blocks = 0;
+    tracker.reset();
+    completed.clear();
+}
+
+void Q24Detector::feed(const float* samples, size_t count) {
+    if (sampleRate == 0) return;
+    for (size_t n = 0; n < count; ++n) {
+        double x = samples[n];
+        if (filtered) {
+            // Transposed direct form II, one section after the other.
+            for (Biquad& f : lowPass) {
+                double y = f.b0 * x + f.z1;
+                f.z1 = f.b1 * x - f.a1 * y + f.z2;
+                f.z2 = f.b2 * x - f.a2 * y;
+                x = y;
+            }
+        }
+        energy += x * x;
+        for (int b = 0; b < BINS; ++b) {
+            double s0 = x + coefficient[b] * s1[b] - s2[b];
+            s2[b] = s1[b];
+            s1[b] = s0;
+        }
+        if (++position == blockLength) endBlock();
+    }
+}
+
+void Q24Detector::endBlock() {
+    newest = (newest + 1) % FRAME_BLOCKS;
+    Complex* out = ring[newest];
+    for (int b = 0; b < BINS; ++b) {
+        // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
+        // the reference turns it to the start of the signal.
+        double re = s1[b] - cosW[b] * s2[b];
+        double im = sinW[b] * s2[b];
+        Complex r = reference[b];
+        out[b] = {r.re * re - r.im * im, r.re * im + r.im * re};
+        Complex step = referenceStep[b];
+        Complex next = {r.re * step.re - r.im * step.im, r.re * step.im + r.im * step.re};
+        // One Newton step back to the unit circle keeps rounding from piling up.
+        double scale = 1.5 - 0.5 * squared(next.re, next.im);
+        reference[b] = {next.re * scale, next.im * scale};
+        s1[b] = s2[b] = 0;
+    }
+    ringEnergy[newest] = energy;
+    energy = 0;
+    position = 0;
+    ++blocks;
+    if (blocks % 2 != 0) return;
+
+    Q24FrameRun run;
+    if (tracker.frame(judgeFrame(), run)) emit(run);
+}
+
+void Q24Detector::finish() {
+    if (sampleRate == 0) return;
+    Q24FrameRun run;
+    if (tracker.finish(run)) emit(run);
+}
+
+void Q24Detector::emit(const Q24FrameRun& run) {
+    // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
+    // first frame starts up to a quarter frame before it, its last ends up to a
+    // quarter after it.
+    uint64_t hop = 2ull * blockLength;
+    uint64_t firstEnd = (run.firstFrame + 1) * hop;
+    uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength;
+    uint64_t start = firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
+    uint64_t end = (run.lastFrame + 1) * hop - hop;
+    completed.push_back({run.key, start, end});
+}
+
+// The frequency offset in Hz of the tone in a bin over the frame: the phase step
+// between the two 10 ms halves is exact to a multiple of rate / 4M (100 Hz), and
+// the mean step between the four 5 ms quarters, good over ±rate / 4M (±100 Hz),
+// decides which multiple. (Steps between the 2.5 ms sub-blocks would reach
+// further but a tone of the other group 8 dB stronger outweighs the tone there.)
+double Q24Detector::offsetOf(int bin, const Complex& first, const Complex& second) const {
+    Complex quarter[4] = {};
+    for (int k = 0; k < FRAME_BLOCKS; ++k) {
+        const Complex& y = ring[(newest + 1 + k) % FRAME_BLOCKS][bin];
+        quarter[k / 2].re += y.re;
+        quarter[k / 2].im += y.im;
+    }
+    Complex chain = {0, 0};
+    for (int k = 1; k < 4; ++k) {
+        chain.re += quarter[k].re * quarter[k - 1].re + quarter[k].im * quarter[k - 1].im;
+        chain.im += quarter[k].im * quarter[k - 1].re - quarter[k].re * quarter[k - 1].im;
+    }
+    double rate = sampleRate;
+    double halfSpan = 4.0 * blockLength;
+    double fine = std::atan2(second.im * first.re - second.re * first.im, second.re * first.re + second.im * first.im) *
+                  rate / (2 * PI * halfSpan);
+    double coarse = std::atan2(chain.im, chain.re) * rate / (2 * PI * 2 * blockLength);
+    double step = rate / halfSpan;
+    return fine + std::nearbyint((coarse - fine) / step) * step;
+}
+
+// A low tone's second harmonic lies 58 to 71 Hz from the high tone of keys 2, 6
+// and C, in the first sidelobe of the frame's response to it (up to -13 dB, and
+// the high tone may be 6 dB stronger): there it is not checked. Past 150 Hz the
+// sidelobes are below -18 dB.
+bool Q24Detector::harmonicChecked(int low, int high, int group) const {
+    int b = group == 0 ? low : high;
+    if (!binUsable[b + 8]) return false;
+    return group == 1 || std::fabs(2 * TONES[low] - TONES[high]) > HARMONIC_CLEARANCE;
+}
+
+char Q24Detector::judgeFrame() const {
+    Complex frame[BINS];
+    double power[BINS];
+    for (int b = 0; b < BINS; ++b) {
+        frame[b] = {0, 0};
+        for (int k = 0; k < FRAME_BLOCKS; ++k) {
+            frame[b].re += ring[k][b].re;
+            frame[b].im += ring[k][b].im;
+        }
+        power[b] = squared(frame[b].re, frame[b].im);
+    }
+    int tone[2] = {0, 4};
+    for (int group = 0; group < 2; ++group) {
+        int top = group * 4;
+        for (int b = top + 1; b < top + 4; ++b)
+            if (power[b] > power[tone[group]]) tone[group] = b;
+        for (int b = top; b < top + 4; ++b)
+            if (b != tone[group] && power[b] > RELATIVE_PEAK * power[tone[group]]) return 0;
+    }
+
+    double length = double(FRAME_BLOCKS) * blockLength;
+    double corrected[2];
+    for (int group = 0; group < 2; ++group) {
+        int b = tone[group];
+        // |F| = A·N/2 for a sine of amplitude A on the bin.
+        double amplitude = 2 * std::sqrt(power[b]) / length;
+        if (amplitude < MIN_AMPLITUDE) return 0;
+        Complex first = {0, 0}, second = {0, 0};
+        for (int k = 0; k < FRAME_BLOCKS; ++k) {
+            const Complex& y = ring[(newest + 1 + k) % FRAME_BLOCKS][b];
+            Complex& half = k < FRAME_BLOCKS / 2 ? first : second;
+            half.re += y.re;
+            half.im += y.im;
+        }
+        double offset = offsetOf(b, first, second);
+        if (std::fabs(offset) > FREQUENCY_TOLERANCE * TONES[b]) return 0;
+
+        double a = squared(first.re, first.im), c = squared(second.re, second.im);
+        double limit = HALVES_RATIO * HALVES_RATIO;
+        if (a < limit * c || c < limit * a) return 0;
+
+        if (harmonicChecked(tone[0], tone[1], group) && power[b + 8] > MAX_HARMONIC * power[b]) return 0;
+
+        // The rectangular frame's response to a tone off by the offset.
+        double x = PI * offset / sampleRate;
+        double response = std::fabs(x) < 1e-12 ? 1 : std::fabs(std::sin(x * length) / (length * std::sin(x)));
+        corrected[group] = amplitude / (response < MIN_RESPONSE ? MIN_RESPONSE : response);
+    }
+    double twist = 20 * std::log10(corrected[1] / corrected[0]);
+    if (twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) return 0;
+
+    double frameEnergy = 0;
+    for (double e : ringEnergy) frameEnergy += e;
+    if ((power[tone[0]] + power[tone[1]]) * 2 / length < MIN_ENERGY_SHARE * frameEnergy) return 0;
+    return KEYS[tone[0]][tone[1] - 4];
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Q24Detector: a telephone-grade DTMF receiver for recordings. It finds the
+// presses of all sixteen keys 123456789*0#ABCD (low group 697, 770, 852, 941 Hz;
+// high group 1209, 1336, 1477, 1633 Hz) in float samples in [-1, 1) at any rate
+// from 4000 Hz up, and gives each press's key and its first and last sample.
+//
+// How:
+//   - Above 8400 Hz the samples first pass a 4th-order Butterworth low-pass at
+//     3700 Hz, so that the frame energy below means the telephone band whatever
+//     the rate. Up to 8400 Hz the samples go in as they are.
+//   - Sixteen Goertzel filters (the eight tones and their second harmonics) run
+//     over sub-blocks of 2.5 ms (M = round(rate / 400) samples); each sub-block's
+//     result is turned to one phase reference, so sub-blocks add up into longer
+//     DFTs. Every 5 ms (two sub-blocks) the last 20 ms (eight sub-blocks) are one
+//     analysis frame, judged on its own:
+//       1. the strongest tone of each group, each of at least -53 dBFS (a sine of
+//          peak 1.0 is 0 dBFS);
+//       2. relative peak: every other tone of its group at least 6 dB weaker;
+//       3. frequency: the phase step between the frame's two 10 ms halves gives
+//          the offset to within 100 Hz steps, the step between 5 ms quarters
+//          picks the step (good to ±100 Hz); both tones within ±2.5 % of nominal;
+//       4. both halves of the frame hold each tone within 6 dB (a frame that
+//          reaches past a tone's edge by more than a quarter fails);
+//       5. twist, from the levels corrected for the frequency offset: high group
+//          10 dB weaker to 6 dB stronger than low group;
+//       6. the two tones hold at least 35 % of the frame's energy;
+//       7. each tone's second harmonic at least 10 dB below it (speech); not
+//          for the low tone of keys 2, 6 and C, whose harmonic lies within 71 Hz
+//          of the high tone.
+//     A frame that passes all gives its key.
+//   - Q24PressTracker joins the frames: at least 4 frames of a key make a press,
+//     up to 6 frames without it are bridged. A tone of 40 ms or more is one press,
+//     one of 20 ms or less none; a pause of 40 ms or more separates two presses of
+//     one key, a break of up to 10 ms inside a tone does not.
+//   - A press starts 5 ms after its first frame's start and ends 5 ms before its
+//     last frame's end: within 5 ms of the tone's edges in clean signals.
+//
+// Limits: tones off by up to ±1.5 % are accepted, ±3.5 % never; twist +4 dB
+// (high stronger) to -8 dB accepted; keys from 0 dBFS per tone (the pair clipped
+// at full scale) down to -45 dBFS are found, nothing below -60 dBFS. A press is
+// reported once it has ended, 35 ms after its last frame (or at finish()).
+// Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a harmonic at
+// or above 0.45 times the rate is not checked.
+//
+// Interface, stable: setRate, then feed float samples (any buffer lengths, one
+// sample at a time as well); completed presses collect in presses() until the
+// caller clears them; finish() at the end of the signal closes an open press.
+// Sample numbers count from the first sample fed after setRate or reset.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/q24_press_tracker.h"
+
+struct Q24Press {
+    char key;              // one of "123456789*0#ABCD"
+    uint64_t startSample;  // the first sample of the tone
+    uint64_t endSample;    // one past its last sample
+};
+
+class Q24Detector {
+public:
+    enum { MIN_RATE = 4000, BINS = 16, FRAME_BLOCKS = 8 };
+
+    // False (and nothing is detected) for a rate below MIN_RATE. Also resets.
+    bool setRate(uint32_t rate);
+    // Forgets the signal so far and every press not yet taken; the rate stays.
+    void reset();
+
+    void feed(const float* samples, size_t count);
+    void feed(float sample) { feed(&sample, 1); }
+    // The end of the signal: a press still open is completed.
+    void finish();
+
+    const std::vector<Q24Press>& presses() const { return completed; }
+    void clearPresses() { completed.clear(); }
+
+    uint32_t rate() const { return sampleRate; }
+
+private:
+    struct Complex {
+        double re, im;
+    };
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+        double z1, z2;
+    };
+
+    void endBlock();
+    char judgeFrame() const;
+    bool harmonicChecked(int low, int high, int group) const;
+    double offsetOf(int bin, const Complex& first, const Complex& second) const;
+    void emit(const Q24FrameRun& run);
+
+    uint32_t sampleRate = 0;
+    uint32_t blockLength = 0;  // M
+    bool filtered = false;
+    Biquad lowPass[2] = {};
+
+    // Goertzel state per bin; coefficients 2·cos(w).
+    double omega[BINS] = {};
+    double coefficient[BINS] = {};
+    double s1[BINS] = {};
+    double s2[BINS] = {};
+    double cosW[BINS] = {};
+    double sinW[BINS] = {};
+    bool binUsable[BINS] = {};
+    Complex reference[BINS] = {};  // e^{-iw(jM + M - 1)} for the block j under way
+    Complex referenceStep[BINS] = {};  // e^{-iwM}
+    double energy = 0;
+    uint32_t position = 0;  // within the sub-block
+
+    // The last FRAME_BLOCKS sub-blocks, oldest first at ring[(newest + 1) % 8].
+    Complex ring[FRAME_BLOCKS][BINS] = {};
+    double ringEnergy[FRAME_BLOCKS] = {};
+    uint32_t newest = FRAME_BLOCKS - 1;
+    uint64_t blocks = 0;
+
+    Q24PressTracker tracker;
+    std::vector<Q24Press> completed;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Q24PressTracker: turns the detector's verdicts on consecutive analysis frames
+// (a key or none, one per hop) into key presses with a first and a last frame.
+//
+// A run of frames of one key becomes a press once it holds MIN_FRAMES frames of
+// that key; frames without it in between are a dropout, and a dropout of up to
+// MAX_DROPOUT frames is bridged (counted in neither the press nor its end). The
+// press ends at its last frame of the key once MAX_DROPOUT + 1 frames without it
+// have followed, or as soon as another key has MIN_FRAMES frames of its own (that
+// key's press then starts at its own first frame), or at finish(). Before a run
+// is a press, a frame of another key starts a new run in its place.
+//
+// With the detector's hop of 5 ms and frames of 20 ms that need three quarters
+// of their length in tone, a tone of T ms gives T/5 - 1 frames, give or take one:
+// 40 ms gives 6 or 7 (a press), 20 ms 2 or 3 (none); a pause of P ms gives
+// P/5 + 2 frames without the key, give or take one: 40 ms gives at least 9 (two
+// presses), a break of 10 ms inside a tone at most 6 (bridged).
+#include <cstdint>
+
+struct Q24FrameRun {
+    char key;
+    uint64_t firstFrame;
+    uint64_t lastFrame;  // the last frame of the key, inclusive
+};
+
+class Q24PressTracker {
+public:
+    enum { MIN_FRAMES = 4, MAX_DROPOUT = 6 };
+
+    // The verdict on the next frame: a key, or 0 for none. Returns true and fills
+    // ended when a press ended with this frame.
+    bool frame(char key, Q24FrameRun& ended);
+    // The end of the signal: returns true and fills ended when a press was open.
+    bool finish(Q24FrameRun& ended);
+    void reset();
+
+private:
+    struct Run {
+        char key = 0;  // 0: no run
+        uint64_t first = 0;
+        uint64_t last = 0;
+        uint32_t count = 0;
+    };
+
+    void start(Run& run, char key) const;
+
+    Run current;  // the press, or the run that may become one
+    Run other;    // while a press is open: a run of another key that may end it
+    uint64_t next = 0;  // index of the next frame
+};

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "q24_signals.h"
+
+namespace {
+
+const std::string ALL_KEYS = "123456789*0#ABCD";
+const uint32_t RATE = 8000;
+
+KeyShape shapeAt(double lowDbfs, double highDbfs, double lowOffset = 0, double highOffset = 0) {
+    KeyShape shape;
+    shape.lowAmplitude = amplitudeOfDbfs(lowDbfs);
+    shape.highAmplitude = amplitudeOfDbfs(highDbfs);
+    shape.lowOffset = lowOffset;
+    shape.highOffset = highOffset;
+    return shape;
+}
+
+std::string detectKeys(uint32_t rate, const KeySequence& sequence) {
+    return keysOf(detectPresses(rate, as16Bit(keySignal(rate, sequence))));
+}
+
+TEST(Q24Detector, AllKeysAtEveryRate) {
+    for (uint32_t rate : {4000u, 8000u, 11025u, 16000u, 22050u, 44100u, 48000u, 96000u}) {
+        KeySequence sequence{ALL_KEYS, 50, 50, shapeAt(-13, -13)};
+        EXPECT_EQ(detectKeys(rate, sequence), ALL_KEYS) << rate << " Hz";
+    }
+}
+
+TEST(Q24Detector, RefusesRatesThatCannotCarryTheHighGroup) {
+    Q24Detector detector;
+    EXPECT_FALSE(detector.setRate(3999));
+    std::vector<float> samples = as16Bit(keySignal(3999, {"5", 100, 100, shapeAt(-13, -13)}));
+    detector.feed(samples.data(), samples.size());
+    detector.finish();
+    EXPECT_TRUE(detector.presses().empty());
+    EXPECT_TRUE(detector.setRate(4000));
+}
+
+struct OffsetCase {
+    double low, high;
+    bool accepted;
+};
+
+const OffsetCase offsetCases[] = {
+    {0.015, 0.015, true},   {-0.015, -0.015, true}, {0.015, -0.015, true},  {-0.015, 0.015, true},
+    {0.035, 0, false},      {-0.035, 0, false},     {0, 0.035, false},      {0, -0.035, false},
+    {0.035, 0.035, false},  {-0.035, -0.035, false},
+};
+
+TEST(Q24Detector, FrequencyTolerance) {
+    for (const OffsetCase& c : offsetCases) {
+        KeySequence sequence{ALL_KEYS, 60, 60, shapeAt(-13, -13, c.low, c.high)};
+        EXPECT_EQ(detectKeys(RATE, sequence), c.accepted ? ALL_KEYS : "")
+            << "low " << c.low * 100 << " %, high " << c.high * 100 << " %";
+    }
+}
+
+// Past the reject limit no key is taken, however far a tone strays: whatever
+// is reported has both tones within 3.5 % of the key's own (a tone that strays
+// far enough reaches its neighbour's tolerance).
+TEST(Q24Detector, NoKeyFromAnyOffsetBeyondTheRejectLimit) {
+    int reported = 0;
+    for (char key : ALL_KEYS) {
+        double low, high;
+        keyFrequencies(key, low, high);
+        for (double percent = 3.5; percent <= 20.01; percent += 0.25) {
+            for (double sign : {-1.0, 1.0}) {
+                for (int group = 0; group < 2; ++group) {
+                    double offset = sign * percent / 100;
+                    KeyShape shape = shapeAt(-13, -13, group == 0 ? offset : 0, group == 1 ? offset : 0);
+                    double sentLow = low * (1 + shape.lowOffset), sentHigh = high * (1 + shape.highOffset);
+                    for (const Q24Press& p : detectPresses(RATE, as16Bit(keySignal(RATE, {std::string(1, key), 60, 60, shape})))) {
+                        double gotLow, gotHigh;
+                        keyFrequencies(p.key, gotLow, gotHigh);
+                        ++reported;
+                        EXPECT_LT(std::fabs(sentLow / gotLow - 1), 0.035) << key << " sent as " << sentLow << "+" << sentHigh << " Hz, got " << p.key;
+                        EXPECT_LT(std::fabs(sentHigh / gotHigh - 1), 0.035) << key << " sent as " << sentLow << "+" << sentHigh << " Hz, got " << p.key;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(reported, 0) << "neighbours within their tolerance are keys";
+}
+
+struct TwistCase {
+    double lowDbfs, highDbfs;
+    double lowOffset, highOffset;
+};
+
+// High group 4 dB stronger and low group 8 dB stronger, on frequency and with the
+// weaker tone off by 1.5 % as well.
+const TwistCase twistCases[] = {
+    {-17, -13, 0, 0}, {-13, -21, 0, 0}, {-17, -13, 0.015, 0}, {-17, -13, -0.015, 0},
+    {-13, -21, 0, 0.015}, {-13, -21, 0, -0.015}, {-40, -36, 0, 0}, {-37, -45, 0, 0},
+};
+
+TEST(Q24Detector, Twist) {
+    for (const TwistCase& c : twistCases) {
+        KeySequence sequence{ALL_KEYS, 60, 60, shapeAt(c.lowDbfs, c.highDbfs, c.lowOffset, c.highOffset)};
+        EXPECT_EQ(detectKeys(RATE, sequence), ALL_KEYS)
+            << "low " << c.lowDbfs << " dBFS " << c.lowOffset * 100 << " %, high " << c.highDbfs << " dBFS "
+            << c.highOffset * 100 << " %";
+    }
+}
+
+// Per tone from 0 dBFS (the pair clipped at full scale) to -45 dBFS every key;
+// below -60 dBFS none.
+TEST(Q24Detector, Level) {
+    for (double dbfs : {0.0, -3.0, -6.0, -10.0, -20.0, -30.0, -40.0, -45.0}) {
+        EXPECT_EQ(detectKeys(RATE, {ALL_KEYS, 60, 60, shapeAt(dbfs, dbfs)}), ALL_KEYS) << dbfs << " dBFS";
+        EXPECT_EQ(detectKeys(44100, {ALL_KEYS, 60, 60, shapeAt(dbfs, dbfs)}), ALL_KEYS) << dbfs << " dBFS, 44.1 kHz";
+    }
+    for (double dbfs : {-60.0, -62.0, -70.0, -90.0})
+        EXPECT_EQ(detectKeys(RATE, {ALL_KEYS, 60, 60, shapeAt(dbfs, dbfs)}), "") << dbfs << " dBFS";
+}
+
+struct TimingCase {
+    const char* keys;
+    double toneMs, pauseMs, breakMs;
+    const char* expected;
+};
+
+const TimingCase timingCases[] = {
+    {"1234", 40, 60, 0, "1234"},       {"ABCD", 45, 60, 0, "ABCD"},   {"5", 1000, 60, 0, "5"},
+    {"1234", 20, 60, 0, ""},           {"ABCD", 15, 60, 0, ""},       {"0", 10, 40, 0, ""},
+    {"11111", 40, 40, 0, "11111"},     {"DDDD", 60, 40, 0, "DDDD"},   {"##", 200, 45, 0, "##"},
+    {"77", 60, 40, 10, "77"},          {"9", 80, 60, 10, "9"},        {"C", 50, 60, 5, "C"},
+    {"*", 200, 60, 10, "*"},
+};
+
+TEST(Q24Detector, Timing) {
+    for (const TimingCase& c : timingCases) {
+        for (double shift : {0.0, 1.25, 2.5, 3.75}) {
+            KeySequence sequence{c.keys, c.toneMs, c.pauseMs + shift, shapeAt(-13, -13)};
+            sequence.shape.breakStart = size_t((c.toneMs - c.breakMs) / 2 * RATE / 1000);
+            sequence.shape.breakLength = size_t(c.breakMs * RATE / 1000);
+            EXPECT_EQ(detectKeys(RATE, sequence), c.expected)
+                << c.keys << ": " << c.toneMs << " ms tones, " << c.pauseMs + shift << " ms pauses, " << c.breakMs
+                << " ms break";
+        }
+    }
+}
+
+// Each press starts and ends within 10 ms of its tone's edges, at every rate and
+// whatever the tone's alignment with the detector's frames.
+TEST(Q24Detector, PressTimes) {
+    for (uint32_t rate : {8000u, 11025u, 44100u}) {
+        for (double toneMs : {40.0, 43.0, 70.0, 250.0}) {
+            for (double pauseMs : {40.0, 41.3, 57.7, 100.0}) {
+                KeySequence sequence{"1D#", toneMs, pauseMs, shapeAt(-13, -13)};
+                std::vector<Q24Press> presses = detectPresses(rate, as16Bit(keySignal(rate, sequence)));
+                ASSERT_EQ(keysOf(presses), "1D#") << rate << " Hz, " << toneMs << " ms tones, " << pauseMs << " ms pauses";
+                for (size_t k = 0; k < presses.size(); ++k) {
+                    double start = (pauseMs + k * (toneMs + pauseMs)) / 1000 * rate;
+                    double end = start + toneMs / 1000 * rate;
+                    EXPECT_NEAR(double(presses[k].startSample), start, 0.010 * rate) << rate << " Hz, press " << k;
+                    EXPECT_NEAR(double(presses[k].endSample), end, 0.010 * rate) << rate << " Hz, press " << k;
+                }
+            }
+        }
+    }
+}
+
+// White Gaussian noise at SNR (both tones' power over the noise's): from 6 dB every
+// key right and nothing else; at 0 dB at least 95 of 100 and nothing else.
+TEST(Q24Detector, Noise) {
+    struct NoiseCase {
+        double snr;
+        int rounds;
+        int minimum;
+    };
+    for (NoiseCase c : {NoiseCase{20, 2, 32}, NoiseCase{10, 3, 48}, NoiseCase{6, 7, 112}, NoiseCase{3, 7, 109},
+                        NoiseCase{0, 7, 107}}) {
+        std::string keys;
+        for (int r = 0; r < c.rounds; ++r) keys += ALL_KEYS;
+        if (c.snr == 0) keys.resize(100), c.minimum = 95;
+        KeyShape shape = shapeAt(-13, -13);
+        Signal signal = keySignal(RATE, {keys, 60, 60, shape});
+        double tonePower = shape.lowAmplitude * shape.lowAmplitude / 2 + shape.highAmplitude * shape.highAmplitude / 2;
+        signal.addGaussianNoise(std::sqrt(tonePower / std::pow(10, c.snr / 10)), uint32_t(c.snr * 10 + 1));
+        std::string got = keysOf(detectPresses(RATE, as16Bit(signal)));
+        // Presses may only be missed, never wrong or extra: got is keys with some left out.
+        size_t k = 0, matched = 0;
+        for (char g : got) {
+            while (k < keys.size() && keys[k] != g) ++k;
+            if (k == keys.size()) break;
+            ++k;
+            ++matched;
+        }
+        EXPECT_EQ(matched, got.size()) << c.snr << " dB: sent " << keys << ", got " << got;
+        EXPECT_GE(int(got.size()), c.minimum) << c.snr << " dB: sent " << keys << ", got " << got;
+        if (c.snr >= 6) EXPECT_EQ(got, keys) << c.snr << " dB";
+    }
+}
+
+// The presses do not depend on how the samples are cut into feeds.
+TEST(Q24Detector, FeedLengths) {
+    Signal signal = keySignal(11025, {"19AD*", 55, 45, shapeAt(-20, -16)});
+    signal.addGaussianNoise(3, 5);
+    std::vector<float> samples = as16Bit(signal);
+    std::vector<Q24Press> whole = detectPresses(11025, samples, samples.size());
+    ASSERT_EQ(keysOf(whole), "19AD*");
+    for (size_t length : {1u, 7u, 110u, 111u, 4096u}) {
+        std::vector<Q24Press> pieces = detectPresses(11025, samples, length);
+        ASSERT_EQ(pieces.size(), whole.size()) << length;
+        for (size_t k = 0; k < whole.size(); ++k) {
+            EXPECT_EQ(pieces[k].startSample, whole[k].startSample) << length;
+            EXPECT_EQ(pieces[k].endSample, whole[k].endSample) << length;
+        }
+    }
+}
+
+// Silence, lone tones and a tone at the end of the signal.
+TEST(Q24Detector, LoneTonesAndTheEnd) {
+    Signal lone(RATE);
+    for (double f : {697.0, 770.0, 852.0, 941.0, 1209.0, 1336.0, 1477.0, 1633.0}) {
+        lone.appendSilence(400);
+        lone.appendTones(800, {{f, amplitudeOfDbfs(-6)}});
+    }
+    lone.appendSilence(8000);
+    EXPECT_TRUE(detectPresses(RATE, as16Bit(lone)).empty());
+
+    Signal cut(RATE);
+    cut.appendSilence(400);
+    cut.appendKey('B', 800, shapeAt(-13, -13));
+    std::vector<Q24Press> presses = detectPresses(RATE, as16Bit(cut));
+    ASSERT_EQ(keysOf(presses), "B") << "the press still open at the end";
+    EXPECT_NEAR(double(presses[0].endSample), 1200, 80);
+}
+
+}  // namespace
