@@ -5,6 +5,7 @@
 void ClipDecoder::begin(uint32_t sampleRate) {
     rate = sampleRate ? sampleRate : 1;
     fsk = FskCallerId(sampleRate);
+    keysUsable = keys.setRate(sampleRate);
     dtmf = DtmfCallerId();
     samplesFed = 0;
     finished = false;
@@ -16,11 +17,27 @@ void ClipDecoder::feed(const float* samples, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k)
         if (fsk.feed(samples[k], message)) hold(message);
     samplesFed += count;
+    if (keysUsable) {
+        keys.feed(samples, count);
+        takePresses();
+    }
     if (dtmf.advance(double(samplesFed) / rate, message)) hold(message);
+}
+
+void ClipDecoder::takePresses() {
+    CallerIdMessage message;
+    for (const Q24Press& press : keys.presses())
+        if (dtmf.press(press.key, double(press.startSample) / rate, double(press.endSample) / rate, message))
+            hold(message);
+    keys.clearPresses();
 }
 
 void ClipDecoder::finish() {
     CallerIdMessage message;
+    if (keysUsable) {
+        keys.finish();
+        takePresses();
+    }
     if (fsk.finish(message)) hold(message);
     if (dtmf.finish(message)) hold(message);
     finished = true;
@@ -29,7 +46,7 @@ void ClipDecoder::finish() {
 bool ClipDecoder::takeMessage(CallerIdMessage& message) {
     if (waiting.empty()) return false;
     double now = double(samplesFed) / rate;
-    double horizon = std::min(fsk.earliestPendingStart(), dtmf.earliestPendingStart(now));
+    double horizon = std::min(fsk.earliestPendingStart(), dtmf.earliestPendingStart(now - PRESS_LATENCY));
     if (!finished && waiting.front().start > horizon) return false;
     message = waiting.front();
     waiting.erase(waiting.begin());

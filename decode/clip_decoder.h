@@ -2,19 +2,25 @@
 // ClipDecoder: every caller-ID message in a WAV file, FSK (Bell 202 or V.23,
 // told apart by their tones) and DTMF alike, in the order of their starts.
 //
-// The file comes through a FileDecoder opened with floats, buffer by buffer.
-// Each receiver reports a message only once it has ended, so a message is held
-// until no receiver can still report one that started earlier; what waits is
-// a few messages at most, whatever the file's length.
+// The file comes through a FileDecoder opened with floats, buffer by buffer:
+// the samples go to the FSK receiver and to the sixteen-key DTMF detector,
+// whose presses go to the DTMF caller-ID parser. Each reports a message only
+// once it has ended, so a message is held until neither can still report one
+// that started earlier; what waits is a few messages at most, whatever the
+// file's length. The detector reports a press after its end, so a start key
+// held for longer than PRESS_LATENCY seconds may come out of order.
 #include <vector>
 
 #include "analysis/caller_id_message.h"
 #include "analysis/dtmf_caller_id.h"
 #include "analysis/fsk_caller_id.h"
+#include "analysis/q24_detector.h"
 #include "decode/file_decoder.h"
 
 class ClipDecoder {
 public:
+    static constexpr double PRESS_LATENCY = 1.0;  // seconds
+
     // Decodes the rest of the open file, handing every message to onMessage in time order.
     template <typename OnMessage>
     void decodeRest(FileDecoder& file, OnMessage onMessage) {
@@ -41,9 +47,12 @@ public:
 
 private:
     void hold(const CallerIdMessage& message);
+    void takePresses();
 
     double rate = 8000;
     FskCallerId fsk{8000};
+    Q24Detector keys;
+    bool keysUsable = false;  // the rate carries every key
     DtmfCallerId dtmf;
     uint64_t samplesFed = 0;
     bool finished = false;

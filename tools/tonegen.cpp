@@ -13,7 +13,7 @@
 static void usage() {
     std::fputs(
         "usage: tonegen [options] OUT.wav [KEYS]\n"
-        "  KEYS        characters of 123456789*0#; a '.' is one more gap of silence\n"
+        "  KEYS        characters of 123456789*0#ABCD; a '.' is one more gap of silence\n"
         "  --rate HZ       sample rate (8000)\n"
         "  --bits 8|16     bits per sample (8)\n"
         "  --channels N    channels, each the same signal (1)\n"
@@ -23,7 +23,7 @@ static void usage() {
         "  --tone-ms MS    length of each key (100)\n"
         "  --gap-ms MS     silence before each key and message, and at the end (100)\n"
         "  --noise A       peak of added uniform noise, 8-bit units (0)\n"
-        "  --snr DB        added uniform (white) noise this far below one tone's power\n"
+        "  --snr DB        added white Gaussian noise this far below one tone's power\n"
         "  --seed N        noise seed (1)\n"
         "  --clip MOD:HEX  after the keys, an FSK caller-ID message: MOD bell202 or v23,\n"
         "                  HEX its type and body (length and checksum are added); repeatable\n"
@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(name, "--encoding") && !std::strcmp(text, "mulaw")) layout.muLaw = true;
         else if (!std::strcmp(name, "--encoding") && !std::strcmp(text, "pcm")) layout.muLaw = false;
         else if (!std::strcmp(name, "--amplitude")) amplitude = std::atof(text);
-        // Full scale is 128 units: the 16-bit files hold 256 steps per unit.
-        else if (!std::strcmp(name, "--level")) amplitude = 128 * std::pow(10.0, std::atof(text) / 20);
+        else if (!std::strcmp(name, "--level")) amplitude = amplitudeOfDbfs(std::atof(text));
         else if (!std::strcmp(name, "--tone-ms")) toneMs = unsigned(value);
         else if (!std::strcmp(name, "--gap-ms")) gapMs = unsigned(value);
         else if (!std::strcmp(name, "--noise")) noise = std::atof(text);
@@ -126,8 +125,8 @@ int main(int argc, char** argv) {
     }
     signal.appendSilence(gapSamples);
     if (cutMs >= 0) signal.truncate(size_t(double(cutMs) * layout.sampleRate / 1000));
-    // Uniform noise of peak P has power P²/3, a tone of amplitude A has A²/2.
-    if (snr >= 0) noise = amplitude * std::sqrt(1.5 / std::pow(10.0, snr / 10));
+    // A tone of amplitude A has the power of a noise of RMS A/√2.
+    if (snr >= 0) signal.addGaussianNoise(amplitude / std::sqrt(2.0) / std::pow(10.0, snr / 20), seed);
     if (noise > 0) signal.addNoise(noise, seed);
 
     if (!writeFile(path, wavFileBytes(signal, layout))) {

@@ -9,11 +9,8 @@
 
 namespace {
 
-// Amplitude in the generator's units (full scale 128) of a tone at a level in dBFS.
-double amplitudeAt(double dbfs) { return 128 * std::pow(10.0, dbfs / 20); }
-
-// Uniform noise of peak P has power P²/3, a tone of amplitude A has A²/2.
-double noisePeakFor(double amplitude, double snr) { return amplitude * std::sqrt(1.5 / std::pow(10.0, snr / 10)); }
+// The RMS of white noise snr dB below a tone of the amplitude (whose RMS is A/√2).
+double noiseRmsFor(double amplitude, double snr) { return amplitude / std::sqrt(2.0) / std::pow(10.0, snr / 20); }
 
 // Every message in the signal, samples rounded to 16 bits as a file would hold them.
 std::vector<CallerIdMessage> receive(const Signal& signal) {
@@ -71,9 +68,9 @@ TEST(FskCallerId, RatesLevelsAndNoise) {
         for (uint32_t seed = 1; seed <= (c.snr > 0 ? 10u : 1u); ++seed) {
             Signal signal(c.rate);
             signal.appendSilence(c.rate / 5);
-            appendFsk(signal, c.modulation, fullMdmf(), amplitudeAt(c.level));
+            appendFsk(signal, c.modulation, fullMdmf(), amplitudeOfDbfs(c.level));
             signal.appendSilence(c.rate / 5);
-            if (c.snr > 0) signal.addNoise(noisePeakFor(amplitudeAt(c.level), c.snr), seed);
+            if (c.snr > 0) signal.addGaussianNoise(noiseRmsFor(amplitudeOfDbfs(c.level), c.snr), seed);
             std::vector<CallerIdMessage> got = receive(signal);
             ASSERT_EQ(got.size(), 1u) << "seed " << seed;
             EXPECT_EQ(got[0].standard, c.modulation == FSK_BELL202 ? STANDARD_BELL202 : STANDARD_V23);
