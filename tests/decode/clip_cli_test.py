@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""zerbafon-decode --clip from the outside: caller-ID messages in files made by
+tonegen's modulator, read back field by field.
+
+usage: clip_cli_test.py GROUP --decoder EXE --tonegen EXE --work DIR [--emulator CMD]
+
+Each GROUP works in its own folder under DIR. With an emulator (Wine) both
+programs run under it and '\\r' is stripped from their output.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+FIELDS = ["file", "standard", "start", "type", "checksum", "time", "number", "name", "numberAbsent", "nameAbsent"]
+BITS_BEFORE_MESSAGE = 300 + 180  # tonegen's seizure and mark
+
+args = None
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def run(program, arguments):
+    command = ([args.emulator] if args.emulator else []) + [program] + arguments
+    done = subprocess.run(command, cwd=args.work, capture_output=True)
+    out, err = done.stdout, done.stderr
+    if args.emulator:
+        out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+    return done.returncode, out, err
+
+
+def tonegen(name, options, keys=None):
+    code, _, err = run(args.tonegen, options + [name] + ([keys] if keys else []))
+    if code != 0:
+        sys.exit("tonegen failed for %s: %r" % (name, err))
+
+
+def decode_json(names):
+    """{file: [record, ...]} from one --clip --json call over every file."""
+    code, out, err = run(args.decoder, ["--clip", "--json"] + names)
+    check(code == 0 and err == b"", "--clip --json: exit %d, %r" % (code, err))
+    found = {name: [] for name in names}
+    for line in out.decode("ascii").split("\n")[:-1]:
+        record = json.loads(line)
+        check(list(record) == FIELDS, "the fields and their order: %r" % list(record))
+        found[record["file"]].append(record)
+    return found
+
+
+# --- messages as hex for tonegen --clip (type and body; tonegen adds length and checksum)
+
+def text_hex(text):
+    return text.encode("latin-1").hex()
+
+
+def param(code, text):
+    return "%02x%02x" % (code, len(text)) + text_hex(text)
+
+
+def sdmf(time, rest):
+    return "04" + text_hex(time + rest)
+
+
+def mdmf(*params, kind=0x80):
+    return "%02x" % kind + "".join(param(c, t) for c, t in params)
+
+
+def cut_ms(characters, gap_ms=100):
+    """Milliseconds that end a file half a character after the given number of message characters."""
+    return int(gap_ms + (BITS_BEFORE_MESSAGE + 10 * characters + 5) / 1.2)
+
+
+def expected(standard, kind, checksum="ok", time=None, number=None, name=None, number_absent=None,
+             name_absent=None):
+    return {"standard": standard, "type": kind, "checksum": checksum, "time": time, "number": number, "name": name,
+            "numberAbsent": number_absent, "nameAbsent": name_absent}
+
+
+FULL = mdmf((0x01, "12241830"), (0x02, "08005551212"), (0x07, "JOHN DOE"))
+
+
+def full(standard):
+    return expected(standard, 128, time="12241830", number="08005551212", name="JOHN DOE")
+
+
+FSK_CASES = [
+    # name, tonegen options, the messages expected
+    ("sdmf_bell.wav", ["--bits", "16", "--clip", "bell202:" + sdmf("01020304", "5551234")],
+     [expected("bell202", 4, time="01020304", number="5551234")]),
+    ("sdmf_private_v23.wav", ["--clip", "v23:" + sdmf("11302359", "P")],
+     [expected("v23", 4, time="11302359", number_absent="private")]),
+    ("sdmf_unavailable_bell.wav", ["--clip", "bell202:" + sdmf("07040000", "O")],
+     [expected("bell202", 4, time="07040000", number_absent="unavailable")]),
+    ("mdmf_bell.wav", ["--clip", "bell202:" + FULL], [full("bell202")]),
+    ("mdmf_v23.wav", ["--clip", "v23:" + FULL], [full("v23")]),
+    ("mdmf_absent.wav", ["--clip", "bell202:" + mdmf((0x01, "02290101"), (0x04, "P"), (0x08, "O"))],
+     [expected("bell202", 128, time="02290101", number_absent="private", name_absent="unavailable")]),
+    ("mdmf_name_absent.wav", ["--clip", "v23:" + mdmf((0x02, "0301"), (0x08, "P"))],
+     [expected("v23", 128, number="0301", name_absent="private")]),
+    # The ETSI call set-up: the same codes, with called number and call type skipped.
+    ("etsi_setup.wav", ["--clip", "v23:" + mdmf((0x01, "05051200"), (0x03, "0307654"), (0x02, "0301555"),
+                                                 (0x11, "\x01"), (0x07, "ANNA"))],
+     [expected("v23", 128, time="05051200", number="0301555", name="ANNA")]),
+    # On a line in use: no seizure, 80 bits of mark.
+    ("etsi_off_hook.wav", ["--seizure-bits", "0", "--mark-bits", "80", "--clip", "v23:" + FULL], [full("v23")]),
+    ("bad_checksum.wav", ["--checksum-offset", "1", "--clip", "bell202:" + FULL],
+     [dict(full("bell202"), checksum="bad")]),
+    ("cut_in_number.wav",
+     ["--cut-ms", str(cut_ms(2 + 10 + 2 + 5)), "--clip", "v23:" + FULL],
+     [expected("v23", 128, checksum="bad", time="12241830", number="08005")]),
+    ("two.wav", ["--clip", "bell202:" + FULL, "--clip", "v23:" + sdmf("01010101", "O")],
+     [full("bell202"), expected("v23", 4, time="01010101", number_absent="unavailable")]),
+    ("bell_-3dBFS.wav", ["--bits", "16", "--level", "-3", "--clip", "bell202:" + FULL], [full("bell202")]),
+    ("v23_-3dBFS.wav", ["--bits", "16", "--level", "-3", "--clip", "v23:" + FULL], [full("v23")]),
+    ("bell_-40dBFS.wav", ["--bits", "16", "--level", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
+    ("v23_-40dBFS.wav", ["--bits", "16", "--level", "-40", "--clip", "v23:" + FULL], [full("v23")]),
+    ("44k_stereo.wav", ["--rate", "44100", "--bits", "16", "--channels", "2", "--clip", "bell202:" + FULL],
+     [full("bell202")]),
+    ("mulaw.wav", ["--encoding", "mulaw", "--level", "-20", "--clip", "v23:" + FULL], [full("v23")]),
+    ("mulaw_-40dBFS.wav", ["--encoding", "mulaw", "--level", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
+] + [
+    ("%s_snr15_%d.wav" % (standard, seed),
+     ["--bits", "16", "--level", "-20", "--snr", "15", "--seed", str(seed), "--clip", standard + ":" + FULL],
+     [full(standard)])
+    for standard in ("bell202", "v23") for seed in (1, 2, 3)
+] + [
+    ("44k_snr15.wav", ["--rate", "44100", "--bits", "16", "--level", "-30", "--snr", "15", "--clip", "v23:" + FULL],
+     [full("v23")]),
+    ("nothing.wav", ["--snr", "15"], []),
+]
+
+
+def compare(name, got, wanted):
+    check(len(got) == len(wanted), "%s: %d messages, not %d: %r" % (name, len(got), len(wanted), got))
+    for record, want in zip(got, wanted):
+        fields = {k: record[k] for k in want}
+        check(fields == want, "%s: %r, not %r" % (name, fields, want))
+    starts = [r["start"] for r in got]
+    check(starts == sorted(starts), "%s: not in time order: %r" % (name, starts))
+
+
+def test_fsk():
+    for name, options, _ in FSK_CASES:
+        if name == "nothing.wav":
+            tonegen(name, options, "..")
+        else:
+            tonegen(name, options)
+    found = decode_json([c[0] for c in FSK_CASES])
+    for name, _, wanted in FSK_CASES:
+        compare(name, found[name], wanted)
+    # The first message starts with its seizure, after tonegen's gap of 100 ms.
+    start = found["mdmf_bell.wav"][0]["start"]
+    check(abs(start - 0.1) < 0.01, "mdmf_bell.wav starts at %r" % start)
+
+
+DTMF_OPTIONS = ["--bits", "16", "--tone-ms", "70", "--gap-ms", "70"]
+
+DTMF_CASES = [
+    # name, keys, extra options, the messages expected
+    ("dtmf_a.wav", "A0301555123C", [], [expected("dtmf", "A", checksum=None, number="0301555123")]),
+    ("dtmf_d.wav", "D4420C", [], [expected("dtmf", "D", checksum=None, number="4420")]),
+    ("dtmf_unavailable.wav", "B00C", [], [expected("dtmf", "B", checksum=None, number_absent="unavailable")]),
+    ("dtmf_private.wav", "B10C", [], [expected("dtmf", "B", checksum=None, number_absent="private")]),
+    ("dtmf_d_private.wav", "D10C", [], [expected("dtmf", "D", checksum=None, number_absent="private")]),
+    ("dtmf_cut.wav", "A0301", [], [expected("dtmf", "A", checksum="bad", number="0301")]),
+    ("dtmf_two.wav", "A111C.........D222C", [],
+     [expected("dtmf", "A", checksum=None, number="111"), expected("dtmf", "D", checksum=None, number="222")]),
+    ("dtmf_quiet_noisy.wav", "A98765C", ["--level", "-30", "--snr", "20"],
+     [expected("dtmf", "A", checksum=None, number="98765")]),
+    ("dtmf_44k_mulaw.wav", "A5C", ["--rate", "44100", "--bits", "8", "--encoding", "mulaw"],
+     [expected("dtmf", "A", checksum=None, number="5")]),
+    # Caller ID as DTMF before the ring, FSK after it: both, in time order.
+    ("dtmf_then_fsk.wav", "A0301C", ["--clip", "v23:" + sdmf("01020304", "0301")],
+     [expected("dtmf", "A", checksum=None, number="0301"), expected("v23", 4, time="01020304", number="0301")]),
+    ("keys_only.wav", "0301555", [], []),
+]
+
+
+def test_dtmf():
+    for name, keys, options, _ in DTMF_CASES:
+        tonegen(name, DTMF_OPTIONS + options, keys)
+    found = decode_json([c[0] for c in DTMF_CASES])
+    for name, _, _, wanted in DTMF_CASES:
+        compare(name, found[name], wanted)
+    # The message starts with its start key, after the gap of 70 ms.
+    start = found["dtmf_a.wav"][0]["start"]
+    check(abs(start - 0.07) < 0.01, "dtmf_a.wav starts at %r" % start)
+
+
+def test_output():
+    # Bytes outside printable ASCII: escaped in both outputs, whole in the JSON value.
+    odd = "A\x01\x7f\xe9\"\\"
+    tonegen("odd.wav", ["--clip", "v23:" + mdmf((0x07, odd), (0x04, "O"))])
+    tonegen("sdmf.wav", ["--clip", "bell202:" + sdmf("01020304", "5551234"), "--checksum-offset", "3"])
+    code, out, err = run(args.decoder, ["--clip", "--json", "odd.wav"])
+    check(code == 0 and err == b"", "odd.wav: exit %d, %r" % (code, err))
+    check(all(32 <= b < 127 for b in out[:-1]) and out.endswith(b"\n"), "a line of printable ASCII: %r" % out)
+    record = json.loads(out)
+    check(record["name"] == odd and record["time"] is None, "odd.wav: %r" % record)
+    check(b'"name":"A\\u0001\\u007f\\u00e9\\"\\\\"' in out, "escapes: %r" % out)
+
+    code, out, err = run(args.decoder, ["--clip", "odd.wav"])
+    want = [b"v23", b"128", b"ok", b"-", b"(unavailable)", b'A\\x01\\x7F\\xE9"\\x5C\n']
+    check(code == 0 and out.split(b"\t")[1:] == want, "plain odd.wav: %r" % out)
+    check(abs(float(out.split(b"\t")[0]) - 0.1) < 0.01, "plain start: %r" % out)
+
+    # Several files: the first column names the file; a file that cannot be read
+    # is reported and the others still decoded.
+    code, out, err = run(args.decoder, ["--clip", "sdmf.wav", "missing.wav", "odd.wav"])
+    lines = out.decode().split("\n")
+    check(code == 1 and len(lines) == 3, "several: exit %d, %r" % (code, out))
+    check(lines[0].split("\t")[0] == "sdmf.wav" and lines[0].split("\t")[2:] ==
+          ["bell202", "4", "bad", "01020304", "5551234", "-"], "several, first: %r" % lines[0])
+    check(lines[1].startswith("odd.wav\t"), "several, second: %r" % lines[1])
+    check(err == b"zerbafon-decode: missing.wav: Cannot open WAV file\n", "missing file: %r" % err)
+
+    code, out, err = run(args.decoder, ["--clip", "--blocks", "odd.wav"])
+    check(code == 2 and out == b"" and b"--blocks and --clip cannot be combined" in err, "--clip --blocks: %r" % err)
+    code, out, err = run(args.decoder, ["--help"])
+    check(code == 0 and b"--clip" in out, "--help tells of --clip")
+
+
+GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output}
+
+
+def main():
+    global args
+    parser = argparse.ArgumentParser()
+    parser.add_argument("group", choices=sorted(GROUPS))
+    parser.add_argument("--decoder", required=True)
+    parser.add_argument("--tonegen", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--emulator", default="")
+    args = parser.parse_args()
+    args.work = os.path.join(args.work, args.group)
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    GROUPS[args.group]()
+    if failures:
+        print("%d failed checks" % len(failures))
+        return 1
+    shutil.rmtree(args.work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
