@@ -1,14 +1,19 @@
 // The whole zerbafon-decode path on one file: reader, streaming, conversion,
-// detector, classifier, press grouping and both detailed reports.
+// detector, classifier, press grouping and both detailed reports; then the
+// caller-ID path (floats, FSK receiver, sixteen-key detector, DTMF parser) and
+// both of its reports.
 #include <cstdint>
 #include <cstdio>
 
+#include "decode/clip_decoder.h"
+#include "decode/clip_report.h"
 #include "decode/file_decoder.h"
 #include "decode/report.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FileDecoder decoder;
+    static ClipDecoder clip;
     static bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)quiet;
     const char* path = writeFuzzFile(data, size);
@@ -23,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     blocks.endFile();
     json.endFile();
+    decoder.close();
+
+    if (decoder.open(path, true) != WAV_OK) return 0;
+    ClipReport plain(false, true), clipJson(true, false);
+    clip.decodeRest(decoder, [&](const CallerIdMessage& message) {
+        plain.message(path, message);
+        clipJson.message(path, message);
+    });
     decoder.close();
     return 0;
 }
