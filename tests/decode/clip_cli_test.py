@@ -4,47 +4,32 @@ tonegen's modulator, read back field by field.
 
 usage: clip_cli_test.py GROUP --decoder EXE --tonegen EXE --work DIR [--emulator CMD]
 
-Each GROUP works in its own folder under DIR. With an emulator (Wine) both
-programs run under it and '\\r' is stripped from their output.
+The driver is decode_cli_test.py's: each GROUP works in its own folder under
+DIR, and with an emulator (Wine) both programs run under it.
 """
-import argparse
 import json
 import os
-import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import decode_cli_test as cli  # noqa: E402  (its checks, its runner and its main)
 
 FIELDS = ["file", "standard", "start", "type", "checksum", "time", "number", "name", "numberAbsent", "nameAbsent"]
 BITS_BEFORE_MESSAGE = 300 + 180  # tonegen's seizure and mark
 
-args = None
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def run(program, arguments):
-    command = ([args.emulator] if args.emulator else []) + [program] + arguments
-    done = subprocess.run(command, cwd=args.work, capture_output=True)
-    out, err = done.stdout, done.stderr
-    if args.emulator:
-        out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
-    return done.returncode, out, err
+check = cli.check
+run = cli.run
 
 
 def tonegen(name, options, keys=None):
-    code, _, err = run(args.tonegen, options + [name] + ([keys] if keys else []))
+    code, _, err = run(cli.args.tonegen, options + [name] + ([keys] if keys else []))
     if code != 0:
         sys.exit("tonegen failed for %s: %r" % (name, err))
 
 
 def decode_json(names):
     """{file: [record, ...]} from one --clip --json call over every file."""
-    code, out, err = run(args.decoder, ["--clip", "--json"] + names)
+    code, out, err = run(cli.args.decoder, ["--clip", "--json"] + names)
     check(code == 0 and err == b"", "--clip --json: exit %d, %r" % (code, err))
     found = {name: [] for name in names}
     for line in out.decode("ascii").split("\n")[:-1]:
@@ -199,21 +184,21 @@ def test_output():
     odd = "A\x01\x7f\xe9\"\\"
     tonegen("odd.wav", ["--clip", "v23:" + mdmf((0x07, odd), (0x04, "O"))])
     tonegen("sdmf.wav", ["--clip", "bell202:" + sdmf("01020304", "5551234"), "--checksum-offset", "3"])
-    code, out, err = run(args.decoder, ["--clip", "--json", "odd.wav"])
+    code, out, err = run(cli.args.decoder, ["--clip", "--json", "odd.wav"])
     check(code == 0 and err == b"", "odd.wav: exit %d, %r" % (code, err))
     check(all(32 <= b < 127 for b in out[:-1]) and out.endswith(b"\n"), "a line of printable ASCII: %r" % out)
     record = json.loads(out)
     check(record["name"] == odd and record["time"] is None, "odd.wav: %r" % record)
     check(b'"name":"A\\u0001\\u007f\\u00e9\\"\\\\"' in out, "escapes: %r" % out)
 
-    code, out, err = run(args.decoder, ["--clip", "odd.wav"])
+    code, out, err = run(cli.args.decoder, ["--clip", "odd.wav"])
     want = [b"v23", b"128", b"ok", b"-", b"(unavailable)", b'A\\x01\\x7F\\xE9"\\x5C\n']
     check(code == 0 and out.split(b"\t")[1:] == want, "plain odd.wav: %r" % out)
     check(abs(float(out.split(b"\t")[0]) - 0.1) < 0.01, "plain start: %r" % out)
 
     # Several files: the first column names the file; a file that cannot be read
     # is reported and the others still decoded.
-    code, out, err = run(args.decoder, ["--clip", "sdmf.wav", "missing.wav", "odd.wav"])
+    code, out, err = run(cli.args.decoder, ["--clip", "sdmf.wav", "missing.wav", "odd.wav"])
     lines = out.decode().split("\n")
     check(code == 1 and len(lines) == 3, "several: exit %d, %r" % (code, out))
     check(lines[0].split("\t")[0] == "sdmf.wav" and lines[0].split("\t")[2:] ==
@@ -221,9 +206,9 @@ def test_output():
     check(lines[1].startswith("odd.wav\t"), "several, second: %r" % lines[1])
     check(err == b"zerbafon-decode: missing.wav: Cannot open WAV file\n", "missing file: %r" % err)
 
-    code, out, err = run(args.decoder, ["--clip", "--blocks", "odd.wav"])
+    code, out, err = run(cli.args.decoder, ["--clip", "--blocks", "odd.wav"])
     check(code == 2 and out == b"" and b"--blocks and --clip cannot be combined" in err, "--clip --blocks: %r" % err)
-    code, out, err = run(args.decoder, ["--help"])
+    code, out, err = run(cli.args.decoder, ["--help"])
     check(code == 0 and b"--clip" in out, "--help tells of --clip")
 
 
@@ -231,23 +216,8 @@ GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output}
 
 
 def main():
-    global args
-    parser = argparse.ArgumentParser()
-    parser.add_argument("group", choices=sorted(GROUPS))
-    parser.add_argument("--decoder", required=True)
-    parser.add_argument("--tonegen", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--emulator", default="")
-    args = parser.parse_args()
-    args.work = os.path.join(args.work, args.group)
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    GROUPS[args.group]()
-    if failures:
-        print("%d failed checks" % len(failures))
-        return 1
-    shutil.rmtree(args.work, ignore_errors=True)
-    return 0
+    cli.GROUPS = GROUPS
+    return cli.main()
 
 
 if __name__ == "__main__":
