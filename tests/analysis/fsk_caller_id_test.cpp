@@ -45,6 +45,7 @@ struct SignalCase {
 // level and noise asked for.
 TEST(FskCallerId, RatesLevelsAndNoise) {
     const SignalCase cases[] = {
+        {"6 kHz, the lowest rate, Bell 202", 6000, FSK_BELL202, -10, 0},
         {"8 kHz Bell 202", 8000, FSK_BELL202, -10, 0},
         {"8 kHz V.23", 8000, FSK_V23, -10, 0},
         {"11025 Hz Bell 202", 11025, FSK_BELL202, -10, 0},
