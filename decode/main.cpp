@@ -2,6 +2,8 @@
 // zerbafon window finds them when it plays the file.
 #include <cstdio>
 
+#include "version.h"
+
 #include "decode/arguments.h"
 #include "decode/clip_decoder.h"
 #include "decode/clip_report.h"
@@ -12,7 +14,6 @@
 #include "decode/wav_error_text.h"
 
 static const char PROGRAM[] = "zerbafon-decode";
-static const char VERSION[] = "1.0";
 
 static const char USAGE[] =
     "usage: zerbafon-decode [--blocks | --json] FILE...\n"
@@ -77,7 +78,7 @@ static int run(int argc, PathChar** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", PROGRAM, VERSION);
+        std::printf("%s %s\n", PROGRAM, ZERBAFON_VERSION);
         return 0;
     }
     static FileDecoder decoder;

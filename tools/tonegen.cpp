@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "clip_modulator.h"
-#include "tone_generator.h"
+#include "tools/clip_modulator.h"
+#include "tools/tone_generator.h"
 
 static void usage() {
     std::fputs(
