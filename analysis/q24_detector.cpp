@@ -9,6 +9,17 @@ const double PI = 3.14159265358979323846;
 // The eight tones, low group first, in keypad order; bins 8 to 15 are their
 // second harmonics.
 const double TONES[8] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+const int HARMONIC = 8;
+// Bins 16 to 24 watch where no tone of a key lies: below the low group, between
+// the groups and above the high group, each 100 Hz or more from the nearest tone
+// (on the frame's response nulls at multiples of 50 Hz from nominal tones). Voiced
+// speech that matches a key with two of its harmonics has others there; a key in
+// white noise has only the noise.
+const int GUARD = 16;
+const double GUARDS[9] = {447, 497, 547, 597, 1041, 1075, 1109, 1733, 1783};
+
+double binFrequency(int b) { return b < HARMONIC ? TONES[b] : b < GUARD ? 2 * TONES[b - HARMONIC] : GUARDS[b - GUARD]; }
+
 const char KEYS[4][5] = {"123A", "456B", "789C", "*0#D"};
 
 const double BLOCKS_PER_SECOND = 400;   // sub-blocks of 2.5 ms
@@ -22,6 +33,13 @@ const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
 const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
 const double MIN_ENERGY_SHARE = 0.35;
 const double MAX_HARMONIC = 0.1;        // 10 dB, in power
+const double MAX_GUARD = 0.6;           // the nine guard bins together, over the tones' mean power
+// The same measures' means over a press's frames. A key in white noise of its own
+// power (0 dB) averages about 0.5, 0.2 and 0.07; the speech that passes frame by
+// frame about 0.40, 0.32 and 0.15.
+const double PRESS_SHARE = 0.40;
+const double PRESS_GUARD = 0.4;
+const double PRESS_RIVAL = 0.15;        // 8 dB
 const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
 const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
 // The twist correction undoes at most 4.4 dB (a tone 1.5 % off loses up to 3.5 dB):
@@ -40,7 +58,7 @@ bool Q24Detector::setRate(uint32_t rate) {
 
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
     for (int b = 0; b < BINS; ++b) {
-        double frequency = TONES[b % 8] * (b < 8 ? 1 : 2);
+        double frequency = binFrequency(b);
         double w = 2 * PI * frequency / rate;
         omega[b] = w;
         coefficient[b] = 2 * std::cos(w);
@@ -134,7 +152,9 @@ void Q24Detector::endBlock() {
     if (blocks % 2 != 0) return;
 
     Q24FrameRun run;
-    if (tracker.frame(judgeFrame(), run)) emit(run);
+    Q24FrameScore score;
+    char key = judgeFrame(score);
+    if (tracker.frame(key, score, run)) emit(run);
 }
 
 void Q24Detector::finish() {
@@ -144,6 +164,12 @@ void Q24Detector::finish() {
 }
 
 void Q24Detector::emit(const Q24FrameRun& run) {
+    // The press as a whole: in noise the frames' measures scatter about a key's
+    // values, in speech they lean to the wrong side of them, frame after frame.
+    double frames = run.frames;
+    if (run.total.share / frames < PRESS_SHARE || run.total.guard / frames > PRESS_GUARD ||
+        run.total.rival / frames > PRESS_RIVAL)
+        return;
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
     // quarter after it.
@@ -187,11 +213,11 @@ double Q24Detector::offsetOf(int bin, const Complex& first, const Complex& secon
 // sidelobes are below -18 dB.
 bool Q24Detector::harmonicChecked(int low, int high, int group) const {
     int b = group == 0 ? low : high;
-    if (!binUsable[b + 8]) return false;
+    if (!binUsable[b + HARMONIC]) return false;
     return group == 1 || std::fabs(2 * TONES[low] - TONES[high]) > HARMONIC_CLEARANCE;
 }
 
-char Q24Detector::judgeFrame() const {
+char Q24Detector::judgeFrame(Q24FrameScore& score) const {
     Complex frame[BINS];
     double power[BINS];
     for (int b = 0; b < BINS; ++b) {
@@ -203,12 +229,17 @@ char Q24Detector::judgeFrame() const {
         power[b] = squared(frame[b].re, frame[b].im);
     }
     int tone[2] = {0, 4};
+    score.rival = 0;
     for (int group = 0; group < 2; ++group) {
         int top = group * 4;
         for (int b = top + 1; b < top + 4; ++b)
             if (power[b] > power[tone[group]]) tone[group] = b;
-        for (int b = top; b < top + 4; ++b)
-            if (b != tone[group] && power[b] > RELATIVE_PEAK * power[tone[group]]) return 0;
+        for (int b = top; b < top + 4; ++b) {
+            if (b == tone[group]) continue;
+            double rival = power[b] / power[tone[group]];
+            if (!(rival <= RELATIVE_PEAK)) return 0;  // also when the group is silent
+            if (rival > score.rival) score.rival = rival;
+        }
     }
 
     double length = double(FRAME_BLOCKS) * blockLength;
@@ -232,7 +263,7 @@ char Q24Detector::judgeFrame() const {
         double limit = HALVES_RATIO * HALVES_RATIO;
         if (a < limit * c || c < limit * a) return 0;
 
-        if (harmonicChecked(tone[0], tone[1], group) && power[b + 8] > MAX_HARMONIC * power[b]) return 0;
+        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b]) return 0;
 
         // The rectangular frame's response to a tone off by the offset.
         double x = PI * offset / sampleRate;
@@ -244,6 +275,12 @@ char Q24Detector::judgeFrame() const {
 
     double frameEnergy = 0;
     for (double e : ringEnergy) frameEnergy += e;
-    if ((power[tone[0]] + power[tone[1]]) * 2 / length < MIN_ENERGY_SHARE * frameEnergy) return 0;
+    double tones = power[tone[0]] + power[tone[1]];
+    score.share = tones * 2 / length / frameEnergy;
+    if (!(score.share >= MIN_ENERGY_SHARE)) return 0;
+    double guard = 0;
+    for (int b = GUARD; b < BINS; ++b) guard += power[b];
+    score.guard = guard / (tones / 2);
+    if (score.guard > MAX_GUARD) return 0;
     return KEYS[tone[0]][tone[1] - 4];
 }

@@ -60,7 +60,7 @@ struct Q24Press {
 
 class Q24Detector {
 public:
-    enum { MIN_RATE = 4000, BINS = 16, FRAME_BLOCKS = 8 };
+    enum { MIN_RATE = 4000, BINS = 25, FRAME_BLOCKS = 8 };
 
     // False (and nothing is detected) for a rate below MIN_RATE. Also resets.
     bool setRate(uint32_t rate);
@@ -87,7 +87,7 @@ private:
     };
 
     void endBlock();
-    char judgeFrame() const;
+    char judgeFrame(Q24FrameScore& score) const;
     bool harmonicChecked(int low, int high, int group) const;
     double offsetOf(int bin, const Complex& first, const Complex& second) const;
     void emit(const Q24FrameRun& run);
