@@ -47,6 +47,12 @@ const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and 
 // (-18 dB and less) then stays too weak for the twist test.
 const double MIN_RESPONSE = 0.6;
 
+// Two doubles in one register (GCC and Clang vector extension; SSE2 on x86).
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load(const double* p) { return Pair{p[0], p[1]}; }
+void store(double* p, Pair v) { p[0] = v[0], p[1] = v[1]; }
+
 double squared(double re, double im) { return re * re + im * im; }
 
 }  // namespace
@@ -57,8 +63,10 @@ bool Q24Detector::setRate(uint32_t rate) {
     if (sampleRate == 0) return false;
 
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
+    band.assign(blockLength, 0.0);
     for (int b = 0; b < BINS; ++b) {
-        double frequency = binFrequency(b);
+        // The padding filters run at a quarter of the rate, where they stay bounded.
+        double frequency = b < USED_BINS ? binFrequency(b) : rate / 4.0;
         double w = 2 * PI * frequency / rate;
         omega[b] = w;
         coefficient[b] = 2 * std::cos(w);
@@ -107,31 +115,62 @@ void Q24Detector::reset() {
 
 void Q24Detector::feed(const float* samples, size_t count) {
     if (sampleRate == 0) return;
-    for (size_t n = 0; n < count; ++n) {
-        double x = samples[n];
+    while (count > 0) {
+        // Up to the end of the sub-block: band-limited samples and their energy first,
+        // then every filter over them.
+        size_t run = blockLength - position;
+        if (run > count) run = count;
+        double* x = band.data();
+        double sum = energy;  // locals: members would be stored and loaded each sample
         if (filtered) {
-            // Transposed direct form II, one section after the other.
-            for (Biquad& f : lowPass) {
-                double y = f.b0 * x + f.z1;
-                f.z1 = f.b1 * x - f.a1 * y + f.z2;
-                f.z2 = f.b2 * x - f.a2 * y;
-                x = y;
+            Biquad f = lowPass[0], g = lowPass[1];
+            for (size_t n = 0; n < run; ++n) {
+                // Transposed direct form II, one section after the other.
+                double v = samples[n];
+                double y = f.b0 * v + f.z1;
+                f.z1 = f.b1 * v - f.a1 * y + f.z2;
+                f.z2 = f.b2 * v - f.a2 * y;
+                double w = g.b0 * y + g.z1;
+                g.z1 = g.b1 * y - g.a1 * w + g.z2;
+                g.z2 = g.b2 * y - g.a2 * w;
+                x[n] = w;
+                sum += w * w;
+            }
+            lowPass[0] = f, lowPass[1] = g;
+        } else {
+            for (size_t n = 0; n < run; ++n) {
+                x[n] = samples[n];
+                sum += x[n] * x[n];
             }
         }
-        energy += x * x;
-        for (int b = 0; b < BINS; ++b) {
-            double s0 = x + coefficient[b] * s1[b] - s2[b];
-            s2[b] = s1[b];
-            s1[b] = s0;
+        energy = sum;
+        // Eight filters at a time, in registers as four pairs: eight independent
+        // recurrences keep the pipeline full where one alone would wait on each result.
+        for (int b = 0; b < BINS; b += GROUP) {
+            Pair c0 = load(coefficient + b), c1 = load(coefficient + b + 2);
+            Pair c2 = load(coefficient + b + 4), c3 = load(coefficient + b + 6);
+            Pair p0 = load(s1 + b), p1 = load(s1 + b + 2), p2 = load(s1 + b + 4), p3 = load(s1 + b + 6);
+            Pair q0 = load(s2 + b), q1 = load(s2 + b + 2), q2 = load(s2 + b + 4), q3 = load(s2 + b + 6);
+            for (size_t n = 0; n < run; ++n) {
+                Pair v = {x[n], x[n]};
+                Pair t0 = v + c0 * p0 - q0, t1 = v + c1 * p1 - q1, t2 = v + c2 * p2 - q2, t3 = v + c3 * p3 - q3;
+                q0 = p0, q1 = p1, q2 = p2, q3 = p3;
+                p0 = t0, p1 = t1, p2 = t2, p3 = t3;
+            }
+            store(s1 + b, p0), store(s1 + b + 2, p1), store(s1 + b + 4, p2), store(s1 + b + 6, p3);
+            store(s2 + b, q0), store(s2 + b + 2, q1), store(s2 + b + 4, q2), store(s2 + b + 6, q3);
         }
-        if (++position == blockLength) endBlock();
+        samples += run;
+        count -= run;
+        position += uint32_t(run);
+        if (position == blockLength) endBlock();
     }
 }
 
 void Q24Detector::endBlock() {
     newest = (newest + 1) % FRAME_BLOCKS;
     Complex* out = ring[newest];
-    for (int b = 0; b < BINS; ++b) {
+    for (int b = 0; b < USED_BINS; ++b) {
         // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
         // the reference turns it to the start of the signal.
         double re = s1[b] - cosW[b] * s2[b];
@@ -143,8 +182,8 @@ void Q24Detector::endBlock() {
         // One Newton step back to the unit circle keeps rounding from piling up.
         double scale = 1.5 - 0.5 * squared(next.re, next.im);
         reference[b] = {next.re * scale, next.im * scale};
-        s1[b] = s2[b] = 0;
     }
+    for (int b = 0; b < BINS; ++b) s1[b] = s2[b] = 0;
     ringEnergy[newest] = energy;
     energy = 0;
     position = 0;
@@ -220,7 +259,7 @@ bool Q24Detector::harmonicChecked(int low, int high, int group) const {
 char Q24Detector::judgeFrame(Q24FrameScore& score) const {
     Complex frame[BINS];
     double power[BINS];
-    for (int b = 0; b < BINS; ++b) {
+    for (int b = 0; b < USED_BINS; ++b) {
         frame[b] = {0, 0};
         for (int k = 0; k < FRAME_BLOCKS; ++k) {
             frame[b].re += ring[k][b].re;
@@ -279,7 +318,7 @@ char Q24Detector::judgeFrame(Q24FrameScore& score) const {
     score.share = tones * 2 / length / frameEnergy;
     if (!(score.share >= MIN_ENERGY_SHARE)) return 0;
     double guard = 0;
-    for (int b = GUARD; b < BINS; ++b) guard += power[b];
+    for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
     score.guard = guard / (tones / 2);
     if (score.guard > MAX_GUARD) return 0;
     return KEYS[tone[0]][tone[1] - 4];
