@@ -14,7 +14,7 @@
 #include "allocation_probe.h"
 #include "audio/sample_conversion.h"
 #include "audio/wav_reader.h"
-#include "wav_bytes.h"
+#include "tools/wav_bytes.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ class WavReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(WavReaderTable, OpensOrRefuses) {
     const ReaderCase& c = GetParam();
-    Path path = writeFile(std::string(RIFF_LAYER_NAME "_") + c.name + ".wav", c.file);
+    Path path = writeNamedFile(std::string(RIFF_LAYER_NAME "_") + c.name + ".wav", c.file);
     HandleProbe probe(path);
     WavFile wav;
 
@@ -270,8 +270,8 @@ TEST(WavReader, FolderCannotBeOpened) {
 
 // A second file opened with the same record replaces the first cleanly.
 TEST(WavReader, ReopensAfterClose) {
-    Path first = writeFile(RIFF_LAYER_NAME "_ReopenFirst.wav", fmtThenData(pcm8, {0x10}));
-    Path second = writeFile(RIFF_LAYER_NAME "_ReopenSecond.wav", fmtThenData(pcmFormat(1, 8000, 16), {0x00, 0x20}));
+    Path first = writeNamedFile(RIFF_LAYER_NAME "_ReopenFirst.wav", fmtThenData(pcm8, {0x10}));
+    Path second = writeNamedFile(RIFF_LAYER_NAME "_ReopenSecond.wav", fmtThenData(pcmFormat(1, 8000, 16), {0x00, 0x20}));
     WavFile wav;
     ASSERT_EQ(openWavFile(first.c_str(), wav), WAV_OK);
     closeWavFile(wav);
