@@ -21,16 +21,18 @@ static void discardNotifications() {
         if (n.message == WM_TONEENERGIES) releaseToneEnergies(reinterpret_cast<ToneEnergies*>(n.lParam));
 }
 
-int FileDecoder::open(const PathChar* path) {
+int FileDecoder::open(const PathChar* path, DetectorKind detectorKind) {
     close();
+    kind = detectorKind;
     buildTablesOnce();
     int result = openWavFile(path, wav);
     if (result != WAV_OK) return result;
     const SampleLayout& layout = wav.layout;
     bytes = new (std::nothrow) uint8_t[layout.bufferSize + 1];
     samples = new (std::nothrow) int8_t[layout.bufferSize / layout.frameSize + 1];
+    if (kind == DETECTOR_Q24) fullSamples = new (std::nothrow) float[layout.bufferSize / layout.frameSize + 1];
     isOpen = true;
-    if (!bytes || !samples) {
+    if (!bytes || !samples || (kind == DETECTOR_Q24 && !fullSamples)) {
         close();
         return WAV_BAD_FMT;  // a buffer the format asks for cannot be had
     }
@@ -40,6 +42,9 @@ int FileDecoder::open(const PathChar* path) {
     detector = ToneDetector();  // phases 0, as at program start
     detector.setRate(layout.sampleRate);
     detector.reset();
+    // A rate too low for the high group leaves the q24 detector idle: no presses.
+    q24.setRate(layout.sampleRate);
+    pressesTaken = 0;
     return WAV_OK;
 }
 
@@ -49,11 +54,22 @@ bool FileDecoder::decodeBuffer() {
     uint32_t wanted = remaining < layout.bufferSize ? remaining : layout.bufferSize;
     int32_t got = wav.file.read(bytes, int32_t(wanted));
     uint32_t length = got > 0 ? uint32_t(got) : 0;
-    uint32_t count = convertFrames(layout, bytes, length, samples);
-    for (uint32_t k = 0; k < count; ++k) detector.feed(samples[k]);
+    uint32_t count;
+    if (kind == DETECTOR_Q24) {
+        count = convertFramesToFloat(layout, bytes, length, fullSamples);
+        if (pressesTaken == q24.presses().size()) {
+            q24.clearPresses();
+            pressesTaken = 0;
+        }
+        q24.feed(fullSamples, count);
+    } else {
+        count = convertFrames(layout, bytes, length, samples);
+        for (uint32_t k = 0; k < count; ++k) detector.feed(samples[k]);
+    }
     // The player's end: an empty buffer, a piece shorter than one frame, or a short read.
     if (count == 0 || length != wanted) {
         ended = true;
+        if (kind == DETECTOR_Q24) q24.finish();
         return false;
     }
     remaining -= wanted;
@@ -74,12 +90,20 @@ bool FileDecoder::takeBlock(BlockResult& block) {
     return false;
 }
 
+bool FileDecoder::takePress(Q24Press& press) {
+    if (pressesTaken >= q24.presses().size()) return false;
+    press = q24.presses()[pressesTaken++];
+    return true;
+}
+
 void FileDecoder::close() {
     discardNotifications();
     delete[] bytes;
     delete[] samples;
+    delete[] fullSamples;
     bytes = nullptr;
     samples = nullptr;
+    fullSamples = nullptr;
     if (isOpen) closeWavFile(wav);
     isOpen = false;
 }

@@ -14,32 +14,40 @@
 static const char PROGRAM[] = "zerbafon-decode";
 
 static const char USAGE[] =
-    "usage: zerbafon-decode [--blocks | --json] FILE...\n"
-    "Finds the DTMF keys in WAV files, block by block as the zerbafon window does.\n"
+    "usage: zerbafon-decode [--detector grid|q24] [--blocks | --json] FILE...\n"
+    "Finds the DTMF keys in WAV files, block by block as the zerbafon window does,\n"
+    "or as a telephone receiver does with --detector q24.\n"
     "\n"
     "  (no option)  the keys of each file; with several files FILE<TAB>KEYS per line\n"
+    "  --detector grid  the window's detector, 256-sample blocks, keys 0-9 * # (default)\n"
+    "  --detector q24   the telephone-grade detector: keys 0-9 * # A-D, timing,\n"
+    "               tolerance and twist checked, speech rejected\n"
     "  --blocks     a header, then one line per 256-sample block: index, start time\n"
     "               in seconds, the energies at 697 770 852 941 1209 1336 1477 Hz,\n"
-    "               the block's power, the key or '-'\n"
+    "               the block's power, the key or '-' (grid only)\n"
     "  --json       one JSON object per file and line: file, sampleRate, presses\n"
-    "               (key, firstBlock, blockCount, start, end in seconds), blockCount\n"
+    "               (key, firstBlock, blockCount, start, end in seconds), blockCount;\n"
+    "               with q24: \"detector\":\"q24\" and presses of key, start, end\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
     "Exit status: 0 when every file was decoded, 1 when any could not be, 2 for bad usage.\n";
 
 // Decodes one file into the report; false (with the message on standard error) when it cannot be opened.
-static bool decode(const std::string& argument, FileDecoder& decoder, Report& report) {
+static bool decode(const std::string& argument, DetectorKind detector, FileDecoder& decoder, Report& report) {
     PathString path = platformPath(argument);
     std::string name = pathText(path.c_str());
-    int result = decoder.open(path.c_str());
+    int result = decoder.open(path.c_str(), detector);
     if (result != WAV_OK) {
         std::fflush(stdout);  // keeps the message after the lines of the files before it
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
         return false;
     }
     report.beginFile(name, decoder);
-    decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
+    if (detector == DETECTOR_Q24)
+        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); });
+    else
+        decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
     report.endFile();
     decoder.close();
     return true;
@@ -60,9 +68,9 @@ static int run(int argc, PathChar** argv) {
         return 0;
     }
     static FileDecoder decoder;
-    Report report(options.format, options.files.size() > 1);
+    Report report(options.format, options.files.size() > 1, options.detector);
     bool allDecoded = true;
-    for (const std::string& file : options.files) allDecoded = decode(file, decoder, report) && allDecoded;
+    for (const std::string& file : options.files) allDecoded = decode(file, options.detector, decoder, report) && allDecoded;
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
         return 1;
