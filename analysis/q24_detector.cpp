@@ -9,6 +9,17 @@ const double PI = 3.14159265358979323846;
 // The eight tones, low group first, in keypad order; bins 8 to 15 are their
 // second harmonics.
 const double TONES[8] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+const int HARMONIC = 8;
+// Bins 16 to 24 watch where no tone of a key lies: below the low group, between
+// the groups and above the high group, each 100 Hz or more from the nearest tone
+// (on the frame's response nulls at multiples of 50 Hz from nominal tones). Voiced
+// speech that matches a key with two of its harmonics has others there; a key in
+// white noise has only the noise.
+const int GUARD = 16;
+const double GUARDS[9] = {447, 497, 547, 597, 1041, 1075, 1109, 1733, 1783};
+
+double binFrequency(int b) { return b < HARMONIC ? TONES[b] : b < GUARD ? 2 * TONES[b - HARMONIC] : GUARDS[b - GUARD]; }
+
 const char KEYS[4][5] = {"123A", "456B", "789C", "*0#D"};
 
 const double BLOCKS_PER_SECOND = 400;   // sub-blocks of 2.5 ms
@@ -22,12 +33,25 @@ const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
 const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
 const double MIN_ENERGY_SHARE = 0.35;
 const double MAX_HARMONIC = 0.1;        // 10 dB, in power
+const double MAX_GUARD = 0.6;           // the nine guard bins together, over the tones' mean power
+// The same measures' means over a press's frames. A key in white noise of its own
+// power (0 dB) averages about 0.5, 0.2 and 0.07; the speech that passes frame by
+// frame about 0.40, 0.32 and 0.15.
+const double PRESS_SHARE = 0.40;
+const double PRESS_GUARD = 0.4;
+const double PRESS_RIVAL = 0.15;        // 8 dB
 const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
 const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
 // The twist correction undoes at most 4.4 dB (a tone 1.5 % off loses up to 3.5 dB):
 // a tone far enough off to be taken for a near one through the frame's sidelobes
 // (-18 dB and less) then stays too weak for the twist test.
 const double MIN_RESPONSE = 0.6;
+
+// Two doubles in one register (GCC and Clang vector extension; SSE2 on x86).
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair load(const double* p) { return Pair{p[0], p[1]}; }
+void store(double* p, Pair v) { p[0] = v[0], p[1] = v[1]; }
 
 double squared(double re, double im) { return re * re + im * im; }
 
@@ -39,8 +63,10 @@ bool Q24Detector::setRate(uint32_t rate) {
     if (sampleRate == 0) return false;
 
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
+    band.assign(blockLength, 0.0);
     for (int b = 0; b < BINS; ++b) {
-        double frequency = TONES[b % 8] * (b < 8 ? 1 : 2);
+        // The padding filters run at a quarter of the rate, where they stay bounded.
+        double frequency = b < USED_BINS ? binFrequency(b) : rate / 4.0;
         double w = 2 * PI * frequency / rate;
         omega[b] = w;
         coefficient[b] = 2 * std::cos(w);
@@ -89,31 +115,62 @@ void Q24Detector::reset() {
 
 void Q24Detector::feed(const float* samples, size_t count) {
     if (sampleRate == 0) return;
-    for (size_t n = 0; n < count; ++n) {
-        double x = samples[n];
+    while (count > 0) {
+        // Up to the end of the sub-block: band-limited samples and their energy first,
+        // then every filter over them.
+        size_t run = blockLength - position;
+        if (run > count) run = count;
+        double* x = band.data();
+        double sum = energy;  // locals: members would be stored and loaded each sample
         if (filtered) {
-            // Transposed direct form II, one section after the other.
-            for (Biquad& f : lowPass) {
-                double y = f.b0 * x + f.z1;
-                f.z1 = f.b1 * x - f.a1 * y + f.z2;
-                f.z2 = f.b2 * x - f.a2 * y;
-                x = y;
+            Biquad f = lowPass[0], g = lowPass[1];
+            for (size_t n = 0; n < run; ++n) {
+                // Transposed direct form II, one section after the other.
+                double v = samples[n];
+                double y = f.b0 * v + f.z1;
+                f.z1 = f.b1 * v - f.a1 * y + f.z2;
+                f.z2 = f.b2 * v - f.a2 * y;
+                double w = g.b0 * y + g.z1;
+                g.z1 = g.b1 * y - g.a1 * w + g.z2;
+                g.z2 = g.b2 * y - g.a2 * w;
+                x[n] = w;
+                sum += w * w;
+            }
+            lowPass[0] = f, lowPass[1] = g;
+        } else {
+            for (size_t n = 0; n < run; ++n) {
+                x[n] = samples[n];
+                sum += x[n] * x[n];
             }
         }
-        energy += x * x;
-        for (int b = 0; b < BINS; ++b) {
-            double s0 = x + coefficient[b] * s1[b] - s2[b];
-            s2[b] = s1[b];
-            s1[b] = s0;
+        energy = sum;
+        // Eight filters at a time, in registers as four pairs: eight independent
+        // recurrences keep the pipeline full where one alone would wait on each result.
+        for (int b = 0; b < BINS; b += GROUP) {
+            Pair c0 = load(coefficient + b), c1 = load(coefficient + b + 2);
+            Pair c2 = load(coefficient + b + 4), c3 = load(coefficient + b + 6);
+            Pair p0 = load(s1 + b), p1 = load(s1 + b + 2), p2 = load(s1 + b + 4), p3 = load(s1 + b + 6);
+            Pair q0 = load(s2 + b), q1 = load(s2 + b + 2), q2 = load(s2 + b + 4), q3 = load(s2 + b + 6);
+            for (size_t n = 0; n < run; ++n) {
+                Pair v = {x[n], x[n]};
+                Pair t0 = v + c0 * p0 - q0, t1 = v + c1 * p1 - q1, t2 = v + c2 * p2 - q2, t3 = v + c3 * p3 - q3;
+                q0 = p0, q1 = p1, q2 = p2, q3 = p3;
+                p0 = t0, p1 = t1, p2 = t2, p3 = t3;
+            }
+            store(s1 + b, p0), store(s1 + b + 2, p1), store(s1 + b + 4, p2), store(s1 + b + 6, p3);
+            store(s2 + b, q0), store(s2 + b + 2, q1), store(s2 + b + 4, q2), store(s2 + b + 6, q3);
         }
-        if (++position == blockLength) endBlock();
+        samples += run;
+        count -= run;
+        position += uint32_t(run);
+        if (position == blockLength) endBlock();
     }
 }
 
 void Q24Detector::endBlock() {
     newest = (newest + 1) % FRAME_BLOCKS;
     Complex* out = ring[newest];
-    for (int b = 0; b < BINS; ++b) {
+    for (int b = 0; b < USED_BINS; ++b) {
         // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
         // the reference turns it to the start of the signal.
         double re = s1[b] - cosW[b] * s2[b];
@@ -125,8 +182,8 @@ void Q24Detector::endBlock() {
         // One Newton step back to the unit circle keeps rounding from piling up.
         double scale = 1.5 - 0.5 * squared(next.re, next.im);
         reference[b] = {next.re * scale, next.im * scale};
-        s1[b] = s2[b] = 0;
     }
+    for (int b = 0; b < BINS; ++b) s1[b] = s2[b] = 0;
     ringEnergy[newest] = energy;
     energy = 0;
     position = 0;
@@ -134,7 +191,9 @@ void Q24Detector::endBlock() {
     if (blocks % 2 != 0) return;
 
     Q24FrameRun run;
-    if (tracker.frame(judgeFrame(), run)) emit(run);
+    Q24FrameScore score;
+    char key = judgeFrame(score);
+    if (tracker.frame(key, score, run)) emit(run);
 }
 
 void Q24Detector::finish() {
@@ -144,6 +203,12 @@ void Q24Detector::finish() {
 }
 
 void Q24Detector::emit(const Q24FrameRun& run) {
+    // The press as a whole: in noise the frames' measures scatter about a key's
+    // values, in speech they lean to the wrong side of them, frame after frame.
+    double frames = run.frames;
+    if (run.total.share / frames < PRESS_SHARE || run.total.guard / frames > PRESS_GUARD ||
+        run.total.rival / frames > PRESS_RIVAL)
+        return;
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
     // quarter after it.
@@ -187,14 +252,14 @@ double Q24Detector::offsetOf(int bin, const Complex& first, const Complex& secon
 // sidelobes are below -18 dB.
 bool Q24Detector::harmonicChecked(int low, int high, int group) const {
     int b = group == 0 ? low : high;
-    if (!binUsable[b + 8]) return false;
+    if (!binUsable[b + HARMONIC]) return false;
     return group == 1 || std::fabs(2 * TONES[low] - TONES[high]) > HARMONIC_CLEARANCE;
 }
 
-char Q24Detector::judgeFrame() const {
+char Q24Detector::judgeFrame(Q24FrameScore& score) const {
     Complex frame[BINS];
     double power[BINS];
-    for (int b = 0; b < BINS; ++b) {
+    for (int b = 0; b < USED_BINS; ++b) {
         frame[b] = {0, 0};
         for (int k = 0; k < FRAME_BLOCKS; ++k) {
             frame[b].re += ring[k][b].re;
@@ -203,12 +268,17 @@ char Q24Detector::judgeFrame() const {
         power[b] = squared(frame[b].re, frame[b].im);
     }
     int tone[2] = {0, 4};
+    score.rival = 0;
     for (int group = 0; group < 2; ++group) {
         int top = group * 4;
         for (int b = top + 1; b < top + 4; ++b)
             if (power[b] > power[tone[group]]) tone[group] = b;
-        for (int b = top; b < top + 4; ++b)
-            if (b != tone[group] && power[b] > RELATIVE_PEAK * power[tone[group]]) return 0;
+        for (int b = top; b < top + 4; ++b) {
+            if (b == tone[group]) continue;
+            double rival = power[b] / power[tone[group]];
+            if (!(rival <= RELATIVE_PEAK)) return 0;  // also when the group is silent
+            if (rival > score.rival) score.rival = rival;
+        }
     }
 
     double length = double(FRAME_BLOCKS) * blockLength;
@@ -232,7 +302,7 @@ char Q24Detector::judgeFrame() const {
         double limit = HALVES_RATIO * HALVES_RATIO;
         if (a < limit * c || c < limit * a) return 0;
 
-        if (harmonicChecked(tone[0], tone[1], group) && power[b + 8] > MAX_HARMONIC * power[b]) return 0;
+        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b]) return 0;
 
         // The rectangular frame's response to a tone off by the offset.
         double x = PI * offset / sampleRate;
@@ -244,6 +314,12 @@ char Q24Detector::judgeFrame() const {
 
     double frameEnergy = 0;
     for (double e : ringEnergy) frameEnergy += e;
-    if ((power[tone[0]] + power[tone[1]]) * 2 / length < MIN_ENERGY_SHARE * frameEnergy) return 0;
+    double tones = power[tone[0]] + power[tone[1]];
+    score.share = tones * 2 / length / frameEnergy;
+    if (!(score.share >= MIN_ENERGY_SHARE)) return 0;
+    double guard = 0;
+    for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
+    score.guard = guard / (tones / 2);
+    if (score.guard > MAX_GUARD) return 0;
     return KEYS[tone[0]][tone[1] - 4];
 }

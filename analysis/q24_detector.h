@@ -60,7 +60,8 @@ struct Q24Press {
 
 class Q24Detector {
 public:
-    enum { MIN_RATE = 4000, BINS = 16, FRAME_BLOCKS = 8 };
+    // 25 filters in use (tones, harmonics, guards), padded to whole groups of eight.
+    enum { MIN_RATE = 4000, BINS = 32, USED_BINS = 25, GROUP = 8, FRAME_BLOCKS = 8 };
 
     // False (and nothing is detected) for a rate below MIN_RATE. Also resets.
     bool setRate(uint32_t rate);
@@ -87,7 +88,7 @@ private:
     };
 
     void endBlock();
-    char judgeFrame() const;
+    char judgeFrame(Q24FrameScore& score) const;
     bool harmonicChecked(int low, int high, int group) const;
     double offsetOf(int bin, const Complex& first, const Complex& second) const;
     void emit(const Q24FrameRun& run);
@@ -107,6 +108,7 @@ private:
     bool binUsable[BINS] = {};
     Complex reference[BINS] = {};  // e^{-iw(jM + M - 1)} for the block j under way
     Complex referenceStep[BINS] = {};  // e^{-iwM}
+    std::vector<double> band;  // the sub-block's samples after the low-pass
     double energy = 0;
     uint32_t position = 0;  // within the sub-block
 

@@ -17,19 +17,36 @@
 // presses), a break of 10 ms inside a tone at most 6 (bridged).
 #include <cstdint>
 
+// What a frame of a key measured, summed over a run's frames so that the press
+// can be judged on the means (see Q24Detector).
+struct Q24FrameScore {
+    double share = 0;   // of the frame's energy in the two tones
+    double guard = 0;   // the guard bins' power over the tones' mean power
+    double rival = 0;   // the strongest other tone of a group over its group's tone
+
+    void add(const Q24FrameScore& s) {
+        share += s.share;
+        guard += s.guard;
+        rival += s.rival;
+    }
+};
+
 struct Q24FrameRun {
     char key;
     uint64_t firstFrame;
     uint64_t lastFrame;  // the last frame of the key, inclusive
+    uint32_t frames;     // frames of the key in the run
+    Q24FrameScore total;
 };
 
 class Q24PressTracker {
 public:
     enum { MIN_FRAMES = 4, MAX_DROPOUT = 6 };
 
-    // The verdict on the next frame: a key, or 0 for none. Returns true and fills
-    // ended when a press ended with this frame.
-    bool frame(char key, Q24FrameRun& ended);
+    // The verdict on the next frame: a key (with what it measured), or 0 for
+    // none. Returns true and fills ended when a press ended with this frame.
+    bool frame(char key, const Q24FrameScore& score, Q24FrameRun& ended);
+    bool frame(char key, Q24FrameRun& ended) { return frame(key, Q24FrameScore(), ended); }
     // The end of the signal: returns true and fills ended when a press was open.
     bool finish(Q24FrameRun& ended);
     void reset();
@@ -40,9 +57,11 @@ private:
         uint64_t first = 0;
         uint64_t last = 0;
         uint32_t count = 0;
+        Q24FrameScore total;
     };
 
-    void start(Run& run, char key) const;
+    void start(Run& run, char key, const Q24FrameScore& score) const;
+    static Q24FrameRun ending(const Run& run) { return {run.key, run.first, run.last, run.count, run.total}; }
 
     Run current;  // the press, or the run that may become one
     Run other;    // while a press is open: a run of another key that may end it

@@ -5,7 +5,6 @@
 void ClipDecoder::begin(uint32_t sampleRate) {
     rate = sampleRate ? sampleRate : 1;
     fsk = FskCallerId(sampleRate);
-    keysUsable = keys.setRate(sampleRate);
     dtmf = DtmfCallerId();
     samplesFed = 0;
     finished = false;
@@ -17,27 +16,17 @@ void ClipDecoder::feed(const float* samples, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k)
         if (fsk.feed(samples[k], message)) hold(message);
     samplesFed += count;
-    if (keysUsable) {
-        keys.feed(samples, count);
-        takePresses();
-    }
     if (dtmf.advance(double(samplesFed) / rate, message)) hold(message);
 }
 
-void ClipDecoder::takePresses() {
+void ClipDecoder::press(const Q24Press& press) {
     CallerIdMessage message;
-    for (const Q24Press& press : keys.presses())
-        if (dtmf.press(press.key, double(press.startSample) / rate, double(press.endSample) / rate, message))
-            hold(message);
-    keys.clearPresses();
+    if (dtmf.press(press.key, double(press.startSample) / rate, double(press.endSample) / rate, message))
+        hold(message);
 }
 
 void ClipDecoder::finish() {
     CallerIdMessage message;
-    if (keysUsable) {
-        keys.finish();
-        takePresses();
-    }
     if (fsk.finish(message)) hold(message);
     if (dtmf.finish(message)) hold(message);
     finished = true;

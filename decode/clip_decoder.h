@@ -2,37 +2,36 @@
 // ClipDecoder: every caller-ID message in a WAV file, FSK (Bell 202 or V.23,
 // told apart by their tones) and DTMF alike, in the order of their starts.
 //
-// The file comes through a FileDecoder opened with floats, buffer by buffer:
-// the samples go to the FSK receiver and to the sixteen-key DTMF detector,
-// whose presses go to the DTMF caller-ID parser. Each reports a message only
-// once it has ended, so a message is held until neither can still report one
-// that started earlier; what waits is a few messages at most, whatever the
-// file's length. The detector reports a press after its end, so a start key
-// held for longer than PRESS_LATENCY seconds may come out of order.
+// The file comes through a FileDecoder opened for the q24 detector, buffer by
+// buffer: its float samples go to the FSK receiver, its presses (all sixteen
+// keys) to the DTMF caller-ID parser. Each reports a message only once it has
+// ended, so a message is held until neither can still report one that started
+// earlier; what waits is a few messages at most, whatever the file's length.
+// The detector reports a press after its end, so a start key held for longer
+// than PRESS_LATENCY seconds may come out after a message that began later.
 #include <vector>
 
 #include "analysis/caller_id_message.h"
 #include "analysis/dtmf_caller_id.h"
 #include "analysis/fsk_caller_id.h"
-#include "analysis/q24_detector.h"
 #include "decode/file_decoder.h"
 
 class ClipDecoder {
 public:
     static constexpr double PRESS_LATENCY = 1.0;  // seconds
 
-    // Decodes the rest of the open file, handing every message to onMessage in time order.
+    // Decodes the rest of the file (opened with DETECTOR_Q24), handing every
+    // message to onMessage in time order.
     template <typename OnMessage>
     void decodeRest(FileDecoder& file, OnMessage onMessage) {
         begin(file.sampleRate());
         CallerIdMessage message;
-        BlockResult block;
+        Q24Press press;
         bool more;
         do {
             more = file.decodeBuffer();
-            while (file.takeBlock(block)) {
-            }  // the window's blocks are not caller ID; taking them releases them
             feed(file.floatSamples(), file.floatCount());
+            while (file.takePress(press)) this->press(press);
             while (takeMessage(message)) onMessage(message);
         } while (more);
         finish();
@@ -41,18 +40,16 @@ public:
 
     void begin(uint32_t sampleRate);
     void feed(const float* samples, uint32_t count);
+    void press(const Q24Press& press);
     void finish();
     // The earliest message whose turn has come; false when none has.
     bool takeMessage(CallerIdMessage& message);
 
 private:
     void hold(const CallerIdMessage& message);
-    void takePresses();
 
     double rate = 8000;
     FskCallerId fsk{8000};
-    Q24Detector keys;
-    bool keysUsable = false;  // the rate carries every key
     DtmfCallerId dtmf;
     uint64_t samplesFed = 0;
     bool finished = false;

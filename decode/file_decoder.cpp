@@ -21,27 +21,30 @@ static void discardNotifications() {
         if (n.message == WM_TONEENERGIES) releaseToneEnergies(reinterpret_cast<ToneEnergies*>(n.lParam));
 }
 
-int FileDecoder::open(const PathChar* path, bool withFloats) {
+int FileDecoder::open(const PathChar* path, DetectorKind detectorKind) {
     close();
+    kind = detectorKind;
     buildTablesOnce();
     int result = openWavFile(path, wav);
     if (result != WAV_OK) return result;
     const SampleLayout& layout = wav.layout;
     bytes = new (std::nothrow) uint8_t[layout.bufferSize + 1];
     samples = new (std::nothrow) int8_t[layout.bufferSize / layout.frameSize + 1];
-    if (withFloats) floats = new (std::nothrow) float[layout.bufferSize / layout.frameSize + 1];
+    if (kind == DETECTOR_Q24) fullSamples = new (std::nothrow) float[layout.bufferSize / layout.frameSize + 1];
     isOpen = true;
-    if (!bytes || !samples || (withFloats && !floats)) {
+    if (!bytes || !samples || (kind == DETECTOR_Q24 && !fullSamples)) {
         close();
         return WAV_BAD_FMT;  // a buffer the format asks for cannot be had
     }
     ended = false;
-    floatsConverted = 0;
     remaining = wav.dataSize;
     taken = 0;
     detector = ToneDetector();  // phases 0, as at program start
     detector.setRate(layout.sampleRate);
     detector.reset();
+    // A rate too low for the high group leaves the q24 detector idle: no presses.
+    q24.setRate(layout.sampleRate);
+    pressesTaken = 0;
     return WAV_OK;
 }
 
@@ -51,12 +54,23 @@ bool FileDecoder::decodeBuffer() {
     uint32_t wanted = remaining < layout.bufferSize ? remaining : layout.bufferSize;
     int32_t got = wav.file.read(bytes, int32_t(wanted));
     uint32_t length = got > 0 ? uint32_t(got) : 0;
-    uint32_t count = convertFrames(layout, bytes, length, samples);
-    for (uint32_t k = 0; k < count; ++k) detector.feed(samples[k]);
-    if (floats) floatsConverted = convertFramesToFloat(layout, bytes, length, floats);
+    uint32_t count;
+    if (kind == DETECTOR_Q24) {
+        count = convertFramesToFloat(layout, bytes, length, fullSamples);
+        if (pressesTaken == q24.presses().size()) {
+            q24.clearPresses();
+            pressesTaken = 0;
+        }
+        q24.feed(fullSamples, count);
+        fullCount = count;
+    } else {
+        count = convertFrames(layout, bytes, length, samples);
+        for (uint32_t k = 0; k < count; ++k) detector.feed(samples[k]);
+    }
     // The player's end: an empty buffer, a piece shorter than one frame, or a short read.
     if (count == 0 || length != wanted) {
         ended = true;
+        if (kind == DETECTOR_Q24) q24.finish();
         return false;
     }
     remaining -= wanted;
@@ -77,15 +91,21 @@ bool FileDecoder::takeBlock(BlockResult& block) {
     return false;
 }
 
+bool FileDecoder::takePress(Q24Press& press) {
+    if (pressesTaken >= q24.presses().size()) return false;
+    press = q24.presses()[pressesTaken++];
+    return true;
+}
+
 void FileDecoder::close() {
     discardNotifications();
     delete[] bytes;
     delete[] samples;
-    delete[] floats;
+    delete[] fullSamples;
     bytes = nullptr;
     samples = nullptr;
-    floats = nullptr;
-    floatsConverted = 0;
+    fullSamples = nullptr;
+    fullCount = 0;
     if (isOpen) closeWavFile(wav);
     isOpen = false;
 }

@@ -30,12 +30,14 @@ std::string parse(CLI::App& app, std::vector<std::string> arguments) {
 Options parseOptions(int argc, PathChar** argv) {
     Options options;
     bool blocks = false, json = false;
+    std::string detector = "grid";
     CLI::App app("zerbafon-decode");
     app.set_help_flag();
     app.allow_extras();
     app.allow_windows_style_options(false);  // "/path" is a file, also on Windows
     app.add_flag("--blocks", blocks);
     app.add_flag("--json", json);
+    app.add_option("--detector", detector);
     app.add_flag("--clip", options.clip);
     app.add_flag("-h,--help", options.help);
     app.add_flag("--version", options.version);
@@ -44,6 +46,10 @@ Options parseOptions(int argc, PathChar** argv) {
     options.error = parse(app, argumentTexts(argc, argv));
     if (!options.error.empty()) return options;
     if (blocks && json) options.error = "--blocks and --json cannot be combined";
+    if (detector != "grid" && detector != "q24") options.error = "unknown detector '" + detector + "' (grid or q24)";
+    options.detector = detector == "q24" ? DETECTOR_Q24 : DETECTOR_GRID;
+    // The blocks are the grid detector's; the q24 detector has none to show.
+    if (blocks && options.detector == DETECTOR_Q24) options.error = "--blocks shows the grid detector's blocks only";
     if (blocks && options.clip) options.error = "--blocks and --clip cannot be combined";
     options.format = blocks ? FORMAT_BLOCKS : json ? FORMAT_JSON : FORMAT_KEYS;
     if (options.error.empty() && !options.help && !options.version && options.files.empty())

@@ -7,8 +7,12 @@
 
 enum OutputFormat { FORMAT_KEYS, FORMAT_BLOCKS, FORMAT_JSON };
 
+// grid: the window's block detector (the default); q24: the telephone-grade one.
+enum DetectorKind { DETECTOR_GRID, DETECTOR_Q24 };
+
 struct Options {
     OutputFormat format = FORMAT_KEYS;
+    DetectorKind detector = DETECTOR_GRID;
     bool clip = false;  // caller-ID messages in place of keys (keys or json format)
     bool help = false;
     bool version = false;

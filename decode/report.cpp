@@ -20,8 +20,8 @@ void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) 
         headerWritten = true;
         break;
     case FORMAT_JSON:
-        std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 ",\"presses\":[", jsonEscaped(name).c_str(),
-                    decoder->sampleRate());
+        std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 "%s,\"presses\":[", jsonEscaped(name).c_str(),
+                    decoder->sampleRate(), detector == DETECTOR_Q24 ? ",\"detector\":\"q24\"" : "");
         break;
     }
 }
@@ -42,7 +42,9 @@ void Report::endFile() {
     Press ended;
     if (format != FORMAT_BLOCKS && grouper.finish(ended)) press(ended);
     if (format == FORMAT_KEYS) std::putchar('\n');
-    if (format == FORMAT_JSON) std::printf("],\"blockCount\":%" PRIu64 "}\n", decoder->blocksTaken());
+    if (format == FORMAT_JSON && detector == DETECTOR_Q24) std::printf("]}\n");
+    if (format == FORMAT_JSON && detector == DETECTOR_GRID)
+        std::printf("],\"blockCount\":%" PRIu64 "}\n", decoder->blocksTaken());
 }
 
 void Report::press(const Press& press) {
@@ -54,5 +56,16 @@ void Report::press(const Press& press) {
     double end = decoder->blockStart(press.firstBlock + press.blockCount);
     std::printf("%s{\"key\":\"%c\",\"firstBlock\":%" PRIu64 ",\"blockCount\":%" PRIu64 ",\"start\":%.6f,\"end\":%.6f}",
                 pressCount ? "," : "", press.key, press.firstBlock, press.blockCount, start, end);
+    ++pressCount;
+}
+
+void Report::press(const Q24Press& press) {
+    if (format == FORMAT_KEYS) {
+        std::putchar(press.key);
+        return;
+    }
+    double rate = decoder->sampleRate();
+    std::printf("%s{\"key\":\"%c\",\"start\":%.6f,\"end\":%.6f}", pressCount ? "," : "", press.key,
+                double(press.startSample) / rate, double(press.endSample) / rate);
     ++pressCount;
 }

@@ -7,6 +7,11 @@
 //           column names the file
 //   json    one object per file and line
 //
+// With the q24 detector the presses are its own (no blocks): the keys format is
+// the same, and each JSON press gives its key and its start and end in seconds
+// from the detector's samples; the object says "detector":"q24" and has no
+// block count.
+//
 // Everything is written as it comes, so nothing grows with the file's length.
 #include <cstdint>
 #include <string>
@@ -17,18 +22,23 @@
 
 class Report {
 public:
-    Report(OutputFormat format, bool severalFiles) : format(format), severalFiles(severalFiles) {}
+    Report(OutputFormat format, bool severalFiles, DetectorKind detector = DETECTOR_GRID)
+        : format(format), severalFiles(severalFiles), detector(detector) {}
 
     // name: the file as the output spells it (UTF-8).
     void beginFile(const std::string& name, const FileDecoder& decoder);
     void block(const BlockResult& block);
+    void press(const Q24Press& press);
     void endFile();
 
 private:
     void press(const Press& press);
 
+    void separate();
+
     OutputFormat format;
     bool severalFiles;
+    DetectorKind detector;
     bool headerWritten = false;
     const FileDecoder* decoder = nullptr;
     std::string fileName;

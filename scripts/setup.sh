@@ -10,6 +10,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox
+  espeak-ng
   fonts-liberation fonts-wine
 )
 

@@ -14,17 +14,23 @@ static void usage() {
     std::fputs(
         "usage: tonegen [options] OUT.wav [KEYS]\n"
         "  KEYS        characters of 123456789*0#ABCD; a '.' is one more gap of silence\n"
+        "              (may be left out when there are --clip messages)\n"
         "  --rate HZ       sample rate (8000)\n"
         "  --bits 8|16     bits per sample (8)\n"
         "  --channels N    channels, each the same signal (1)\n"
         "  --encoding pcm|mulaw  sample encoding (pcm; mulaw is 8 bits)\n"
         "  --amplitude A   per tone, in 8-bit units (60)\n"
-        "  --level DBFS    per tone, in dB of full scale (in place of --amplitude)\n"
         "  --tone-ms MS    length of each key (100)\n"
         "  --gap-ms MS     silence before each key and message, and at the end (100)\n"
         "  --noise A       peak of added uniform noise, 8-bit units (0)\n"
-        "  --snr DB        added white Gaussian noise this far below one tone's power\n"
         "  --seed N        noise seed (1)\n"
+        "  --level-dbfs L  per tone in dBFS (0 dBFS: a full-scale sine), in place of --amplitude\n"
+        "  --twist-db T    the high tone T dB stronger than the low one (0)\n"
+        "  --low-offset P  the low tone P percent off its frequency (0)\n"
+        "  --high-offset P the high tone P percent off its frequency (0)\n"
+        "  --break-ms MS   a silent break of MS in the middle of each tone (0)\n"
+        "  --snr-db S      white Gaussian noise, S dB below the tones' power in 0-4 kHz\n"
+        "                  (with --clip: below the power of the FSK tone)\n"
         "  --clip MOD:HEX  after the keys, an FSK caller-ID message: MOD bell202 or v23,\n"
         "                  HEX its type and body (length and checksum are added); repeatable\n"
         "  --checksum-offset N  added to every message's checksum (0)\n"
@@ -62,8 +68,10 @@ static bool parseClip(const char* text, ClipRequest& clip) {
 
 int main(int argc, char** argv) {
     WavLayout layout;
-    double amplitude = 60, noise = 0, snr = -1;
+    double amplitude = 60, noise = 0;
     unsigned toneMs = 100, gapMs = 100, seed = 1;
+    double levelDbfs = 1, twistDb = 0, lowOffset = 0, highOffset = 0, breakMs = 0, snrDb = 0;
+    bool level = false, snr = false;
     long cutMs = -1;
     int checksumOffset = 0;
     FskFraming framing;
@@ -79,12 +87,16 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(name, "--encoding") && !std::strcmp(text, "mulaw")) layout.muLaw = true;
         else if (!std::strcmp(name, "--encoding") && !std::strcmp(text, "pcm")) layout.muLaw = false;
         else if (!std::strcmp(name, "--amplitude")) amplitude = std::atof(text);
-        else if (!std::strcmp(name, "--level")) amplitude = amplitudeOfDbfs(std::atof(text));
         else if (!std::strcmp(name, "--tone-ms")) toneMs = unsigned(value);
         else if (!std::strcmp(name, "--gap-ms")) gapMs = unsigned(value);
         else if (!std::strcmp(name, "--noise")) noise = std::atof(text);
-        else if (!std::strcmp(name, "--snr")) snr = std::atof(text);
         else if (!std::strcmp(name, "--seed")) seed = unsigned(value);
+        else if (!std::strcmp(name, "--level-dbfs")) levelDbfs = std::atof(text), level = true;
+        else if (!std::strcmp(name, "--twist-db")) twistDb = std::atof(text);
+        else if (!std::strcmp(name, "--low-offset")) lowOffset = std::atof(text) / 100;
+        else if (!std::strcmp(name, "--high-offset")) highOffset = std::atof(text) / 100;
+        else if (!std::strcmp(name, "--break-ms")) breakMs = std::atof(text);
+        else if (!std::strcmp(name, "--snr-db")) snrDb = std::atof(text), snr = true;
         else if (!std::strcmp(name, "--checksum-offset")) checksumOffset = std::atoi(text);
         else if (!std::strcmp(name, "--seizure-bits")) framing.seizureBits = uint32_t(value);
         else if (!std::strcmp(name, "--mark-bits")) framing.markBits = uint32_t(value);
@@ -108,26 +120,39 @@ int main(int argc, char** argv) {
     Signal signal(layout.sampleRate);
     size_t toneSamples = size_t(layout.sampleRate) * toneMs / 1000;
     size_t gapSamples = size_t(layout.sampleRate) * gapMs / 1000;
+    KeyShape shape;
+    shape.lowAmplitude = level ? amplitudeOfDbfs(levelDbfs) : amplitude;
+    shape.highAmplitude = shape.lowAmplitude * std::pow(10.0, twistDb / 20);
+    shape.lowOffset = lowOffset;
+    shape.highOffset = highOffset;
+    shape.breakLength = size_t(std::lround(breakMs * layout.sampleRate / 1000));
+    shape.breakStart = shape.breakLength < toneSamples ? (toneSamples - shape.breakLength) / 2 : 0;
     for (const char* k = keys; *k; ++k) {
         signal.appendSilence(gapSamples);
         if (*k == '.') continue;
-        if (!signal.appendKey(*k, toneSamples, amplitude)) {
+        if (!signal.appendKey(*k, toneSamples, shape)) {
             std::fprintf(stderr, "tonegen: not a key: '%c'\n", *k);
             return 2;
         }
     }
+    // The FSK tone has the low tone's amplitude.
     for (const ClipRequest& clip : clips) {
         signal.appendSilence(gapSamples);
         std::vector<uint8_t> body(clip.bytes.begin() + 1, clip.bytes.end());
         std::vector<uint8_t> message = clipMessage(clip.bytes[0], body);
         message.back() = uint8_t(message.back() + checksumOffset);
-        appendFsk(signal, clip.modulation, message, amplitude, framing);
+        appendFsk(signal, clip.modulation, message, shape.lowAmplitude, framing);
     }
     signal.appendSilence(gapSamples);
     if (cutMs >= 0) signal.truncate(size_t(double(cutMs) * layout.sampleRate / 1000));
-    // A tone of amplitude A has the power of a noise of RMS A/√2.
-    if (snr >= 0) signal.addGaussianNoise(amplitude / std::sqrt(2.0) / std::pow(10.0, snr / 20), seed);
     if (noise > 0) signal.addNoise(noise, seed);
+    if (snr) {
+        // White noise spreads its power over 0 to rate/2; the SNR counts 0-4 kHz.
+        double low = shape.lowAmplitude * shape.lowAmplitude, high = shape.highAmplitude * shape.highAmplitude;
+        double tonePower = clips.empty() ? (low + high) / 2 : low / 2;
+        double band = layout.sampleRate / 2.0 > 4000 ? layout.sampleRate / 2.0 / 4000 : 1;
+        signal.addGaussianNoise(std::sqrt(tonePower / std::pow(10.0, snrDb / 10) * band), seed);
+    }
 
     if (!writeFile(path, wavFileBytes(signal, layout))) {
         std::fprintf(stderr, "tonegen: cannot write %s\n", path);

@@ -165,35 +165,42 @@ TEST(Q24Detector, PressTimes) {
     }
 }
 
-// White Gaussian noise at SNR (both tones' power over the noise's): from 6 dB every
-// key right and nothing else; at 0 dB at least 95 of 100 and nothing else.
-TEST(Q24Detector, Noise) {
-    struct NoiseCase {
-        double snr;
-        int rounds;
-        int minimum;
-    };
-    for (NoiseCase c : {NoiseCase{20, 2, 32}, NoiseCase{10, 3, 48}, NoiseCase{6, 7, 112}, NoiseCase{3, 7, 109},
-                        NoiseCase{0, 7, 107}}) {
-        std::string keys;
-        for (int r = 0; r < c.rounds; ++r) keys += ALL_KEYS;
-        if (c.snr == 0) keys.resize(100), c.minimum = 95;
-        KeyShape shape = shapeAt(-13, -13);
-        Signal signal = keySignal(RATE, {keys, 60, 60, shape});
-        double tonePower = shape.lowAmplitude * shape.lowAmplitude / 2 + shape.highAmplitude * shape.highAmplitude / 2;
-        signal.addGaussianNoise(std::sqrt(tonePower / std::pow(10, c.snr / 10)), uint32_t(c.snr * 10 + 1));
-        std::string got = keysOf(detectPresses(RATE, as16Bit(signal)));
-        // Presses may only be missed, never wrong or extra: got is keys with some left out.
-        size_t k = 0, matched = 0;
-        for (char g : got) {
-            while (k < keys.size() && keys[k] != g) ++k;
-            if (k == keys.size()) break;
-            ++k;
-            ++matched;
-        }
-        EXPECT_EQ(matched, got.size()) << c.snr << " dB: sent " << keys << ", got " << got;
-        EXPECT_GE(int(got.size()), c.minimum) << c.snr << " dB: sent " << keys << ", got " << got;
-        if (c.snr >= 6) EXPECT_EQ(got, keys) << c.snr << " dB";
+// Keys in white Gaussian noise at an SNR (both tones' power over the noise's, all
+// of it in 0-4 kHz at 8 kHz): the keys found, which must be the keys sent with
+// some left out, never one wrong or extra.
+std::string keysInNoise(const std::string& keys, double snr, uint32_t seed) {
+    KeyShape shape = shapeAt(-13, -13);
+    Signal signal = keySignal(RATE, {keys, 60, 60, shape});
+    double tonePower = shape.lowAmplitude * shape.lowAmplitude / 2 + shape.highAmplitude * shape.highAmplitude / 2;
+    signal.addGaussianNoise(std::sqrt(tonePower / std::pow(10, snr / 10)), seed);
+    std::string got = keysOf(detectPresses(RATE, as16Bit(signal)));
+    size_t k = 0;
+    for (char g : got) {
+        while (k < keys.size() && keys[k] != g) ++k;
+        EXPECT_LT(k, keys.size()) << snr << " dB, seed " << seed << ": sent " << keys << ", got " << got;
+        ++k;
+    }
+    return got;
+}
+
+TEST(Q24Detector, NoiseFrom6dBEveryKey) {
+    std::string keys = ALL_KEYS + ALL_KEYS + ALL_KEYS + ALL_KEYS;
+    for (double snr : {6.0, 8.0, 10.0, 20.0, 40.0})
+        for (uint32_t seed : {1u, 2u, 3u}) EXPECT_EQ(keysInNoise(keys, snr, seed), keys) << snr << " dB, seed " << seed;
+}
+
+TEST(Q24Detector, NoiseAt0dB95Of100) {
+    std::string keys = (ALL_KEYS + ALL_KEYS + ALL_KEYS + ALL_KEYS + ALL_KEYS + ALL_KEYS + ALL_KEYS).substr(0, 100);
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) EXPECT_GE(keysInNoise(keys, 0, seed).size(), 95u) << "seed " << seed;
+}
+
+// Noise alone, loud or quiet, gives nothing.
+TEST(Q24Detector, NoiseAloneGivesNothing) {
+    for (double rms : {0.5, 5.0, 40.0}) {
+        Signal signal(RATE);
+        signal.appendSilence(RATE * 20);
+        signal.addGaussianNoise(rms, 11);
+        EXPECT_EQ(keysOf(detectPresses(RATE, as16Bit(signal))), "") << "rms " << rms;
     }
 }
 

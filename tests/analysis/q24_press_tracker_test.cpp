@@ -1,1 +1,69 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/q24_press_tracker.h"
+
+namespace {
+
+// Frames as characters ('.' for none) and the presses they make as
+// "KEY first-last", the last frame inclusive.
+std::vector<std::string> track(const std::string& frames) {
+    Q24PressTracker tracker;
+    std::vector<std::string> presses;
+    Q24FrameRun run;
+    auto note = [&presses](const Q24FrameRun& r) {
+        presses.push_back(std::string(1, r.key) + " " + std::to_string(r.firstFrame) + "-" + std::to_string(r.lastFrame) +
+                          " " + std::to_string(r.frames));
+    };
+    for (char c : frames)
+        if (tracker.frame(c == '.' ? 0 : c, run)) note(run);
+    if (tracker.finish(run)) note(run);
+    return presses;
+}
+
+struct TrackCase {
+    const char* name;
+    const char* frames;
+    std::vector<std::string> presses;
+};
+
+const TrackCase trackCases[] = {
+    {"three frames are too few", "..555.........", {}},
+    {"four make a press", "..5555........", {"5 2-5 4"}},
+    {"open at the end", "..5555", {"5 2-5 4"}},
+    {"a dropout of six is bridged", ".55......55.........", {"5 1-10 4"}},
+    {"a dropout of seven ends it", "5555.......5555", {"5 0-3 4", "5 11-14 4"}},
+    {"bridged before it is a press", "55......55", {"5 0-9 4"}},
+    {"another key restarts a run that is no press yet", "555AAAA.......", {"A 3-6 4"}},
+    {"another key's four frames end a press", "5555555AAAA", {"5 0-6 7", "A 7-10 4"}},
+    {"another key's frames may have dropouts too", "5555.A.A.A.A.......", {"5 0-3 4", "A 5-11 4"}},
+    {"a stray frame of another key is a dropout", "5555A5555", {"5 0-8 8"}},
+    {"a third key breaks the other run", "5555AAA1AA5555", {"5 0-13 8"}},
+    {"and the dropout still ends the press", "5555AAA1AAA5555", {"5 0-3 4", "5 11-14 4"}},
+};
+
+TEST(Q24PressTracker, Runs) {
+    for (const TrackCase& c : trackCases) EXPECT_EQ(track(c.frames), c.presses) << c.name << ": " << c.frames;
+}
+
+// Each press carries the sum of its frames' measures.
+TEST(Q24PressTracker, ScoresAddUp) {
+    Q24PressTracker tracker;
+    Q24FrameRun run;
+    Q24FrameScore score;
+    score.share = 0.5;
+    score.guard = 0.25;
+    score.rival = 0.125;
+    for (int k = 0; k < 6; ++k) EXPECT_FALSE(tracker.frame('D', score, run));
+    EXPECT_FALSE(tracker.frame(0, run));
+    ASSERT_TRUE(tracker.finish(run));
+    EXPECT_EQ(run.frames, 6u);
+    EXPECT_DOUBLE_EQ(run.total.share, 3.0);
+    EXPECT_DOUBLE_EQ(run.total.guard, 1.5);
+    EXPECT_DOUBLE_EQ(run.total.rival, 0.75);
+    EXPECT_FALSE(tracker.finish(run)) << "finish closes it";
+}
+
+}  // namespace

@@ -102,23 +102,23 @@ FSK_CASES = [
      [expected("v23", 128, checksum="bad", time="12241830", number="08005")]),
     ("two.wav", ["--clip", "bell202:" + FULL, "--clip", "v23:" + sdmf("01010101", "O")],
      [full("bell202"), expected("v23", 4, time="01010101", number_absent="unavailable")]),
-    ("bell_-3dBFS.wav", ["--bits", "16", "--level", "-3", "--clip", "bell202:" + FULL], [full("bell202")]),
-    ("v23_-3dBFS.wav", ["--bits", "16", "--level", "-3", "--clip", "v23:" + FULL], [full("v23")]),
-    ("bell_-40dBFS.wav", ["--bits", "16", "--level", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
-    ("v23_-40dBFS.wav", ["--bits", "16", "--level", "-40", "--clip", "v23:" + FULL], [full("v23")]),
+    ("bell_-3dBFS.wav", ["--bits", "16", "--level-dbfs", "-3", "--clip", "bell202:" + FULL], [full("bell202")]),
+    ("v23_-3dBFS.wav", ["--bits", "16", "--level-dbfs", "-3", "--clip", "v23:" + FULL], [full("v23")]),
+    ("bell_-40dBFS.wav", ["--bits", "16", "--level-dbfs", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
+    ("v23_-40dBFS.wav", ["--bits", "16", "--level-dbfs", "-40", "--clip", "v23:" + FULL], [full("v23")]),
     ("44k_stereo.wav", ["--rate", "44100", "--bits", "16", "--channels", "2", "--clip", "bell202:" + FULL],
      [full("bell202")]),
-    ("mulaw.wav", ["--encoding", "mulaw", "--level", "-20", "--clip", "v23:" + FULL], [full("v23")]),
-    ("mulaw_-40dBFS.wav", ["--encoding", "mulaw", "--level", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
+    ("mulaw.wav", ["--encoding", "mulaw", "--level-dbfs", "-20", "--clip", "v23:" + FULL], [full("v23")]),
+    ("mulaw_-40dBFS.wav", ["--encoding", "mulaw", "--level-dbfs", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
 ] + [
     ("%s_snr15_%d.wav" % (standard, seed),
-     ["--bits", "16", "--level", "-20", "--snr", "15", "--seed", str(seed), "--clip", standard + ":" + FULL],
+     ["--bits", "16", "--level-dbfs", "-20", "--snr-db", "15", "--seed", str(seed), "--clip", standard + ":" + FULL],
      [full(standard)])
     for standard in ("bell202", "v23") for seed in (1, 2, 3)
 ] + [
-    ("44k_snr15.wav", ["--rate", "44100", "--bits", "16", "--level", "-30", "--snr", "15", "--clip", "v23:" + FULL],
+    ("44k_snr15.wav", ["--rate", "44100", "--bits", "16", "--level-dbfs", "-30", "--snr-db", "15", "--clip", "v23:" + FULL],
      [full("v23")]),
-    ("nothing.wav", ["--snr", "15"], []),
+    ("nothing.wav", ["--snr-db", "15"], []),
 ]
 
 
@@ -157,7 +157,7 @@ DTMF_CASES = [
     ("dtmf_cut.wav", "A0301", [], [expected("dtmf", "A", checksum="bad", number="0301")]),
     ("dtmf_two.wav", "A111C.........D222C", [],
      [expected("dtmf", "A", checksum=None, number="111"), expected("dtmf", "D", checksum=None, number="222")]),
-    ("dtmf_quiet_noisy.wav", "A98765C", ["--level", "-30", "--snr", "20"],
+    ("dtmf_quiet_noisy.wav", "A98765C", ["--level-dbfs", "-30", "--snr-db", "20"],
      [expected("dtmf", "A", checksum=None, number="98765")]),
     ("dtmf_44k_mulaw.wav", "A5C", ["--rate", "44100", "--bits", "8", "--encoding", "mulaw"],
      [expected("dtmf", "A", checksum=None, number="5")]),

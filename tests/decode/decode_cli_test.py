@@ -403,7 +403,66 @@ def test_hostile():
     check((code, out, err) == (0, b"159\n", b""), "long path: %d %r %r" % (code, out, err))
 
 
-GROUPS = {"hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
+def test_q24():
+    """The telephone-grade detector: all sixteen keys in both formats, the times of
+    its presses, what it must not report, and its usage errors."""
+    all_keys = KEYS + "ABCD"
+    cases = [
+        # name, keys, tonegen options, keys expected
+        ("q24_keys.wav", all_keys, ["--bits", "16", "--level-dbfs", "-20", "--tone-ms", "50", "--gap-ms", "50"], all_keys),
+        ("q24_8bit.wav", KEYS, [], KEYS),
+        ("q24_stereo_44k.wav", "A1B2C3D4", ["--rate", "44100", "--channels", "2", "--bits", "16", "--tone-ms", "45"],
+         "A1B2C3D4"),
+        ("q24_quiet.wav", all_keys, ["--bits", "16", "--level-dbfs", "-45"], all_keys),
+        ("q24_below.wav", all_keys, ["--bits", "16", "--level-dbfs", "-61"], ""),
+        ("q24_noise.wav", all_keys, ["--bits", "16", "--level-dbfs", "-15", "--snr-db", "6", "--seed", "4"], all_keys),
+        ("q24_short.wav", all_keys, ["--bits", "16", "--tone-ms", "20"], ""),
+        ("q24_off.wav", all_keys, ["--bits", "16", "--high-offset", "3.5"], ""),
+        ("q24_twist.wav", all_keys, ["--bits", "16", "--level-dbfs", "-10", "--twist-db", "-8", "--low-offset", "1.5"],
+         all_keys),
+        ("q24_break.wav", "DD", ["--bits", "16", "--tone-ms", "60", "--gap-ms", "40", "--break-ms", "10"], "DD"),
+    ]
+    for name, keys, options, expected in cases:
+        tonegen(name, keys, *options)
+        code, out, err = decode(["--detector", "q24", name])
+        check((code, out, err) == (0, (expected + "\n").encode(), b""), "%s: %d %r %r" % (name, code, out, err))
+
+    # Start and end of each press within 10 ms of the tone's: 100 ms of silence,
+    # then each key of 100 ms followed by 100 ms of silence.
+    code, out, err = decode(["--detector", "q24", "--json", "q24_8bit.wav"])
+    check(code == 0 and err == b"", "q24 json: %d %r" % (code, err))
+    result = json.loads(out)
+    check(result["detector"] == "q24" and result["sampleRate"] == 8000 and "blockCount" not in result,
+          "q24 json fields: %r" % result)
+    check("".join(p["key"] for p in result["presses"]) == KEYS, "q24 json keys: %r" % result["presses"])
+    for k, press in enumerate(result["presses"]):
+        start = 0.1 + 0.2 * k
+        check(abs(press["start"] - start) <= 0.010 and abs(press["end"] - start - 0.1) <= 0.010,
+              "press %d at %r, the tone at %.3f to %.3f s" % (k, press, start, start + 0.1))
+        check(sorted(press) == ["end", "key", "start"], "press fields %r" % press)
+
+    code, out, err = decode(["--detector", "q24", "q24_keys.wav", "q24_short.wav", "missing.wav"])
+    check(code == 1 and out == ("q24_keys.wav\t%s\nq24_short.wav\t\n" % all_keys).encode()
+          and err == b"zerbafon-decode: missing.wav: Cannot open WAV file\n", "q24, several: %d %r %r" % (code, out, err))
+
+    # grid stays the default, and the grid knows no A-D.
+    for options in [[], ["--json"], ["--blocks"]]:
+        plain = decode(options + ["q24_keys.wav"])
+        check(decode(options + ["--detector", "grid", "q24_keys.wav"]) == plain, "--detector grid %r" % options)
+        check(decode(["--detector=grid"] + options + ["q24_keys.wav"]) == plain, "--detector=grid %r" % options)
+    check(decode(["q24_keys.wav"])[1] == (KEYS + "\n").encode(), "grid on sixteen keys")
+
+    for arguments, message in [
+        (["--detector", "q24", "--blocks", "q24_keys.wav"], b"--blocks shows the grid detector's blocks only"),
+        (["--blocks", "--detector=q24", "q24_keys.wav"], b"--blocks shows the grid detector's blocks only"),
+        (["--detector", "fast", "q24_keys.wav"], b"unknown detector 'fast' (grid or q24)"),
+        (["q24_keys.wav", "--detector"], b"--detector"),
+    ]:
+        code, out, err = decode(arguments)
+        check(code == 2 and out == b"" and message in err, "%r: %d %r %r" % (arguments, code, out, err))
+
+
+GROUPS = {"q24": test_q24, "hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
           "several": test_several, "names": test_names, "large": test_large}
 
 

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     json.endFile();
     decoder.close();
 
-    if (decoder.open(path, true) != WAV_OK) return 0;
+    if (decoder.open(path, DETECTOR_Q24) != WAV_OK) return 0;
     ClipReport plain(false, true), clipJson(true, false);
     clip.decodeRest(decoder, [&](const CallerIdMessage& message) {
         plain.message(path, message);
