@@ -164,6 +164,11 @@ DTMF_CASES = [
     # Caller ID as DTMF before the ring, FSK after it: both, in time order.
     ("dtmf_then_fsk.wav", "A0301C", ["--clip", "v23:" + sdmf("01020304", "0301")],
      [expected("dtmf", "A", checksum=None, number="0301"), expected("v23", 4, time="01020304", number="0301")]),
+    # The DTMF message is known only when its second without a key has passed,
+    # after the FSK message that follows has ended; it still comes first.
+    ("dtmf_cut_then_fsk.wav", "A0301", ["--clip", "bell202:" + sdmf("01020304", "P")],
+     [expected("dtmf", "A", checksum="bad", number="0301"),
+      expected("bell202", 4, time="01020304", number_absent="private")]),
     ("keys_only.wav", "0301555", [], []),
 ]
 
