@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures zerbafon-decode (grid keys, --blocks, and --detector q24) on long generated files: samples per second, times real
+# Measures zerbafon-decode (grid keys, --blocks, --detector q24 and --clip) on long generated files: samples per second, times real
 # time (wall clock) and peak memory (GNU time's maximum resident set size).
 #
 #   bash bench/decode_bench.sh [BUILD_DIR]     (default build/native; built if needed)
@@ -23,11 +23,12 @@ printf '|---|---|---|---|---|---|\n'
 run() {  # label seconds rate bits channels
   local label=$1 seconds=$2 rate=$3 bits=$4 channels=$5 file=$work/$1.wav
   "$build/bench/long_wav" "$file" "$seconds" "$rate" "$bits" "$channels"
-  for mode in keys --blocks q24; do
+  for mode in keys --blocks q24 --clip; do
     local options=()
     case $mode in
       --blocks) options=(--blocks) ;;
       q24) options=(--detector q24) ;;
+      --clip) options=(--clip) ;;
     esac
     cat "$file" >/dev/null  # from the page cache, as a second run would read it
     local start end wall kb

@@ -106,6 +106,8 @@ FSK_CASES = [
     ("v23_-3dBFS.wav", ["--bits", "16", "--level-dbfs", "-3", "--clip", "v23:" + FULL], [full("v23")]),
     ("bell_-40dBFS.wav", ["--bits", "16", "--level-dbfs", "-40", "--clip", "bell202:" + FULL], [full("bell202")]),
     ("v23_-40dBFS.wav", ["--bits", "16", "--level-dbfs", "-40", "--clip", "v23:" + FULL], [full("v23")]),
+    # 8-bit samples: -40 dBFS is a tone of 1.3 steps, and still reads.
+    ("8bit_-40dBFS.wav", ["--level-dbfs", "-40", "--clip", "v23:" + FULL], [full("v23")]),
     ("44k_stereo.wav", ["--rate", "44100", "--bits", "16", "--channels", "2", "--clip", "bell202:" + FULL],
      [full("bell202")]),
     ("mulaw.wav", ["--encoding", "mulaw", "--level-dbfs", "-20", "--clip", "v23:" + FULL], [full("v23")]),
