@@ -8,8 +8,9 @@
 //   - Above 8400 Hz the samples first pass a 4th-order Butterworth low-pass at
 //     3700 Hz, so that the frame energy below means the telephone band whatever
 //     the rate. Up to 8400 Hz the samples go in as they are.
-//   - Sixteen Goertzel filters (the eight tones and their second harmonics) run
-//     over sub-blocks of 2.5 ms (M = round(rate / 400) samples); each sub-block's
+//   - 25 Goertzel filters (the eight tones, their second harmonics and nine guard
+//     frequencies: 447-597 Hz, 1041-1109 Hz, 1733 and 1783 Hz) run over
+//     sub-blocks of 2.5 ms (M = round(rate / 400) samples); each sub-block's
 //     result is turned to one phase reference, so sub-blocks add up into longer
 //     DFTs. Every 5 ms (two sub-blocks) the last 20 ms (eight sub-blocks) are one
 //     analysis frame, judged on its own:
@@ -26,21 +27,37 @@
 //       6. the two tones hold at least 35 % of the frame's energy;
 //       7. each tone's second harmonic at least 10 dB below it (speech); not
 //          for the low tone of keys 2, 6 and C, whose harmonic lies within 71 Hz
-//          of the high tone.
+//          of the high tone;
+//       8. the guard filters together under 0.6 times the tones' mean power
+//          (voiced speech that matches a key with two harmonics has others there).
 //     A frame that passes all gives its key.
 //   - Q24PressTracker joins the frames: at least 4 frames of a key make a press,
-//     up to 6 frames without it are bridged. A tone of 40 ms or more is one press,
-//     one of 20 ms or less none; a pause of 40 ms or more separates two presses of
-//     one key, a break of up to 10 ms inside a tone does not.
+//     up to 6 frames without it are bridged. The press as a whole must then hold,
+//     as means over its frames, at least 40 % of the energy in the tones, guard
+//     filters under 0.4 and rival tones 8 dB down: a key in white noise of its own
+//     power keeps about 0.5, 0.2 and 11 dB, the speech that passes frame by frame
+//     about 0.4, 0.32 and 8 dB.
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
-//     last frame's end: within 5 ms of the tone's edges in clean signals.
+//     last frame's end.
 //
-// Limits: tones off by up to ±1.5 % are accepted, ±3.5 % never; twist +4 dB
-// (high stronger) to -8 dB accepted; keys from 0 dBFS per tone (the pair clipped
-// at full scale) down to -45 dBFS are found, nothing below -60 dBFS. A press is
-// reported once it has ended, 35 ms after its last frame (or at finish()).
-// Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a harmonic at
-// or above 0.45 times the rate is not checked.
+// Limits, measured at 8 kHz on 16-bit signals (tests/analysis/q24_*):
+//   - frequency: every key with either tone up to 2.3 % off, none from 2.8 % off
+//     (±1.5 % must be accepted, ±3.5 % rejected);
+//   - twist: high group up to 5.75 dB stronger, low group up to 9.75 dB;
+//   - timing: every tone of 31 ms or more is one press, none of 24 ms or less;
+//     pauses of 27.5 ms or more separate two presses, breaks up to 17.5 ms are
+//     bridged; start and end within 5.7 ms of the tone's edges;
+//   - level: every key from 0 dBFS per tone (the pair clipped at full scale) to
+//     -52.5 dBFS, nothing from -53.5 dBFS down;
+//   - white noise: every key right from 3 dB SNR (both tones' power over the
+//     noise's), 99.3 % at 0 dB, never a wrong or extra key;
+//   - speech: no press in 20 minutes of espeak-ng speech in six languages.
+// A press is reported once it has ended, 35 ms after its last frame (or at
+// finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
+// harmonic at or above 0.45 times the rate is not checked. Per sample: the
+// low-pass above 8400 Hz, 32 multiply-adds (25 filters padded to 32), one square;
+// per 2.5 ms a few hundred operations more. 30 to 47 M samples per second at
+// 8 kHz on one core of the build machine (bench/bench_detectors_hour).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the

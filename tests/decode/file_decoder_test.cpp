@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "analysis/key_classifier.h"
+#include "audio/sample_conversion.h"
+#include "audio/sample_layout.h"
 #include "tests/analysis/detector_run.h"
 #include "tools/tone_generator.h"
 
@@ -96,6 +98,51 @@ TEST(FileDecoder, GivesTheBlocksOfTheWholeFileFedToAFreshDetector) {
         ASSERT_GE(expected.size(), 10u);
         expectSameBlocks(decoded, expected);
         EXPECT_EQ(decoder.blocksTaken(), expected.size());
+        std::remove(c.name);
+    }
+}
+
+// With the q24 detector: the presses of the whole file's first channel at full
+// resolution fed to a detector in one piece, whatever the buffers, and no blocks.
+TEST(FileDecoder, GivesTheQ24PressesOfTheWholeFile) {
+    const FileCase cases[] = {
+        {"decoder_q24_8k_u8_mono.wav", {8000, 8, 1}, 0},
+        {"decoder_q24_8k_s16_mono.wav", {8000, 16, 1}, 0},
+        {"decoder_q24_44k_s16_stereo.wav", {44100, 16, 2}, 0},
+        // Cut inside the last tone: the end of the stream closes the press.
+        {"decoder_q24_8k_s16_cut.wav", {8000, 16, 1}, 1001},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Signal signal = keysInNoise(c.layout.sampleRate);
+        std::vector<uint8_t> file = wavFileBytes(signal, c.layout);
+        size_t dataBytes = file.size() - HEADER - c.cutBytes;
+        file.resize(HEADER + dataBytes);
+        ASSERT_TRUE(writeFile(c.name, file));
+
+        FileDecoder decoder;
+        ASSERT_EQ(decoder.open(pathOf(c.name).c_str(), DETECTOR_Q24), WAV_OK);
+        std::vector<Q24Press> decoded;
+        decoder.decodeRestPresses([&](const Q24Press& press) { decoded.push_back(press); });
+        BlockResult block;
+        EXPECT_FALSE(decoder.takeBlock(block));
+
+        SampleLayout layout;
+        ASSERT_EQ(describeSamples(file.data() + 20, 16, layout), WAV_OK);
+        std::vector<float> samples(dataBytes);
+        samples.resize(convertFramesToFloat(layout, file.data() + HEADER, uint32_t(dataBytes), samples.data()));
+        Q24Detector direct;
+        direct.setRate(c.layout.sampleRate);
+        direct.feed(samples.data(), samples.size());
+        direct.finish();
+        ASSERT_EQ(decoded.size(), direct.presses().size());
+        EXPECT_GE(decoded.size(), 3u);
+        for (size_t k = 0; k < decoded.size(); ++k) {
+            EXPECT_EQ(decoded[k].key, direct.presses()[k].key) << "press " << k;
+            EXPECT_EQ(decoded[k].startSample, direct.presses()[k].startSample) << "press " << k;
+            EXPECT_EQ(decoded[k].endSample, direct.presses()[k].endSample) << "press " << k;
+        }
+        decoder.close();
         std::remove(c.name);
     }
 }

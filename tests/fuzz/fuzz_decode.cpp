@@ -1,7 +1,7 @@
 // The whole zerbafon-decode path on one file: reader, streaming, conversion,
-// detector, classifier, press grouping and both detailed reports; then the
-// caller-ID path (floats, FSK receiver, sixteen-key detector, DTMF parser) and
-// both of its reports.
+// detector, classifier, press grouping and both detailed reports; then the same
+// file through the q24 detector and its JSON report, and through the caller-ID
+// path (floats, FSK receiver, q24 presses, DTMF parser) and both of its reports.
 #include <cstdint>
 #include <cstdio>
 
@@ -28,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     blocks.endFile();
     json.endFile();
+    decoder.close();
+
+    if (decoder.open(path, DETECTOR_Q24) != WAV_OK) return 0;
+    Report q24(FORMAT_JSON, false, DETECTOR_Q24);
+    q24.beginFile(path, decoder);
+    decoder.decodeRestPresses([&](const Q24Press& press) { q24.press(press); });
+    q24.endFile();
     decoder.close();
 
     if (decoder.open(path, DETECTOR_Q24) != WAV_OK) return 0;
