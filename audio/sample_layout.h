@@ -7,6 +7,6 @@
 
 // WAV_OK with the layout filled in; WAV_BAD_FMT when the numbers cannot be used
 // (fewer than 16 bytes, a sample rate of 0, a byte rate beyond any real format,
-// a frame too small for its sample);
+// a frame too small for its sample or larger than 65535 bytes);
 // WAV_UNSUPPORTED when no conversion exists for the encoding.
 int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout);

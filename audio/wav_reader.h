@@ -30,14 +30,18 @@ enum SampleEncoding {
 struct SampleLayout {
     uint32_t sampleRate = 0;
     uint32_t frameSize = 0;   // nAvgBytesPerSec / nSamplesPerSec
-    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 and of the frame size
+    // A twentieth of a second, down to a multiple of 4 and of the frame size; at
+    // least one such multiple, however low the rate.
+    uint32_t bufferSize = 0;
     SampleEncoding encoding = ENCODING_UNSIGNED_8;
     uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
 };
 
 struct WavFile {
     RiffFile file;
-    uint8_t* format = nullptr;  // the "fmt " body, formatSize bytes (WAVEFORMATEX layout)
+    // The "fmt " body, formatSize bytes (WAVEFORMATEX layout), followed by zeros up
+    // to 18 bytes when shorter; its cbSize never reaches beyond the block.
+    uint8_t* format = nullptr;
     uint32_t formatSize = 0;
     uint32_t dataSize = 0;      // the "data" chunk's size in bytes
     SampleLayout layout;
@@ -45,7 +49,8 @@ struct WavFile {
 
 // Returns WAV_OK with the file standing at the data, or a negative WavResult with
 // everything released (no handle open, no format block). The structure is checked
-// first (-1 to -5, with -4 also for unusable numbers of a convertible format);
+// first (-1 to -5, with -4 also for a cbSize beyond the chunk and for unusable
+// numbers of a convertible format);
 // WAV_UNSUPPORTED only once the "data" chunk has been found.
 int openWavFile(const PathChar* path, WavFile& wav);
 // Releases the format block and closes the file.

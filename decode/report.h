@@ -6,6 +6,8 @@
 //           entries, the key or '-', tab-separated; with several files a first
 //           column names the file
 //   json    one object per file and line
+// In the first two a name's tab, line feed, carriage return and backslash are
+// written as \t, \n, \r and \\; JSON escapes by its own rules.
 //
 // Everything is written as it comes, so nothing grows with the file's length.
 #include <cstdint>
@@ -31,7 +33,7 @@ private:
     bool severalFiles;
     bool headerWritten = false;
     const FileDecoder* decoder = nullptr;
-    std::string fileName;
+    std::string fileName;  // as the tab-separated formats write it (column_text.h)
     PressGrouper grouper;
     uint64_t pressCount = 0;
 };

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "expected_grid.h"
-#include "panel_pixels.h"
-#include "program_user.h"
+#include "tools/driver/panel_pixels.h"
+#include "tools/driver/program_user.h"
 
 const uint32_t FIRST_GREY = 0xC0C0C0;
 const uint32_t SECOND_GREY = 0xD4D4D4;
@@ -74,14 +74,18 @@ protected:
         return false;
     }
 
+    // Whether a cell's pixels differ between two captures of the grid.
+    static bool cellChanged(const Pixels& a, const Pixels& b, int cell) {
+        int x0 = 45 * (cell % 20), y0 = 32 * (cell / 20);
+        for (int y = y0; y < y0 + 32 && y < a.height; ++y)
+            for (int x = x0; x < x0 + 45 && x < a.width; ++x)
+                if (a.at(x, y) != b.at(x, y)) return true;
+        return false;
+    }
     // The first cell that differs between two captures of the grid; -1 if none.
     static int firstChangedCell(const Pixels& a, const Pixels& b) {
-        for (int cell = 0; cell < FIRST_PAGE_CELLS; ++cell) {
-            int x0 = 45 * (cell % 20), y0 = 32 * (cell / 20);
-            for (int y = y0; y < y0 + 32 && y < a.height; ++y)
-                for (int x = x0; x < x0 + 45 && x < a.width; ++x)
-                    if (a.at(x, y) != b.at(x, y)) return cell;
-        }
+        for (int cell = 0; cell < FIRST_PAGE_CELLS; ++cell)
+            if (cellChanged(a, b, cell)) return cell;
         return -1;
     }
 
@@ -109,6 +113,9 @@ void appendTag(std::vector<uint8_t>& out, const char* tag);
 void append32(std::vector<uint8_t>& out, uint32_t v);
 std::vector<uint8_t> riffWave(const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks);
 std::vector<uint8_t> formatBody(uint16_t tag, uint16_t bits);
+
+// A file of size bytes, almost all of it a hole, that starts with the given bytes.
+bool writeSparse(const std::wstring& path, const std::vector<uint8_t>& head, uint64_t size);
 
 // A cell shows these energies: background, bars within a pixel, a key exactly when they make one.
 void expectCell(const Pixels& grid, int cell, const CellEnergies& energies, uint32_t grey);
