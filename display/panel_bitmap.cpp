@@ -22,7 +22,6 @@ bool PanelBitmap::create(HWND panel) {
     SelectObject(memory, made);
     FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
     dc = memory;
-    bitmap = made;
     width = client.right;
     height = client.bottom;
     return true;

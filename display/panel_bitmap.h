@@ -5,8 +5,8 @@
 // panel at once, and copy it again whenever the panel is repainted
 // (WM_DRAWITEM), so minimising or covering the window loses nothing.
 //
-// Memory: two bitmaps of the panels' size in the screen's format (894 × 231 and
-// 894 × 416 pixels with the dialog's font, about 0.8 and 1.5 MB at 32 bits) and
+// Memory: two bitmaps of the panels' size in the screen's format (894 × 250 and
+// 894 × 416 pixels with the dialog's font, about 0.9 and 1.5 MB at 32 bits) and
 // their two device contexts; nothing per block.
 #include <windows.h>
 
@@ -21,8 +21,7 @@ public:
     void copyTo(HDC target) const;
 
 private:
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;  // the bitmap stays selected into it for the whole run
     int width = 0;
     int height = 0;
 };
