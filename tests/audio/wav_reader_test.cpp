@@ -286,8 +286,9 @@ TEST(WavReader, FolderCannotBeOpened) {
 }
 
 // A file of 2 GiB or more opens as any other, up to the 4 GiB that RIFF sizes can
-// state. Sparse files: a header and a few samples, then a hole.
-TEST(WavReader, FilesBeyondTwoGigabytesOpen) {
+// state, and reads to the end of its data. Sparse files: a header and a few
+// samples, then a hole.
+TEST(WavReader, FilesBeyondTwoGigabytesOpenAndReadToTheirEnd) {
     const uint64_t sizes[] = {5ull << 29, 0xF9000000ull};  // 2.5 GiB and 3.89 GiB
     const Bytes samples = {0x90, 0x70, 0x80};
     for (uint64_t size : sizes) {
@@ -305,6 +306,13 @@ TEST(WavReader, FilesBeyondTwoGigabytesOpen) {
         Bytes first(samples.size());
         EXPECT_EQ(wav.file.read(first.data(), int32_t(first.size())), int32_t(first.size()));
         EXPECT_EQ(first, samples);
+        // The rest in pieces of 4 MiB, past every 2 GiB boundary of a signed position.
+        std::vector<uint8_t> piece(4u << 20);
+        uint64_t total = first.size();
+        int32_t got;
+        while ((got = wav.file.read(piece.data(), int32_t(piece.size()))) > 0) total += uint32_t(got);
+        EXPECT_EQ(got, 0) << "a read failed after " << total << " bytes";
+        EXPECT_EQ(total, dataSize);
         closeWavFile(wav);
         std::filesystem::remove(path, failed);
     }
