@@ -10,6 +10,7 @@
 enum : unsigned {
     WM_USER_BASE = 0x400,  // the platform's WM_USER; spelt out so this header needs no platform header
     // wParam: total sample frames the source will deliver (0 for a live source); lParam: buffer bytes.
+    // A file with no whole frame posts total 0 and buffer bytes 0, and nothing after it.
     WM_STREAMSTART = WM_USER_BASE + 1,
     // wParam: sample count (0: the file's data is exhausted); lParam: the SampleBlock.
     WM_SAMPLEBLOCK = WM_USER_BASE + 2,

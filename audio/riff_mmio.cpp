@@ -35,11 +35,20 @@ RiffChunk fromRecord(const MMCKINFO& record) {
 
 bool RiffFile::open(const PathChar* path) {
     close();
+    // mmioSeek gives positions as a signed 32-bit LONG, 0 or negative from 2 GiB
+    // on, so the length comes from a handle of its own. It asks only for the
+    // attributes, which no other opener's sharing mode refuses, and it is held
+    // until mmio has the file, so both see the same file.
+    HANDLE sizing = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (sizing == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER length = {};
+    if (!GetFileSizeEx(sizing, &length) || length.QuadPart < 0) length.QuadPart = 0;
     HMMIO mmio = mmioOpenW(const_cast<LPWSTR>(path), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    CloseHandle(sizing);
     if (!mmio) return false;
-    LONG end = mmioSeek(mmio, 0, SEEK_END);
-    mmioSeek(mmio, 0, SEEK_SET);
-    fileSize = end > 0 ? static_cast<uint32_t>(end) : 0;
+    // Chunk offsets are 32-bit: nothing beyond the first 4 GiB can be reached.
+    fileSize = uint64_t(length.QuadPart) > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length.QuadPart);
     handle = mmio;
     return true;
 }

@@ -23,6 +23,10 @@ const uint32_t EXTENSION_SIZE = 22;
 // header that lies about it must not decide how much memory is taken. 128 MiB/s
 // is far beyond any real format (768 kHz, 32 channels of 32 bits is 94 MiB/s).
 const uint32_t MAX_BYTE_RATE = 128u << 20;
+// A buffer holds at least one frame (up to four, to keep a multiple of 4 bytes),
+// so the frame must be bounded too: nBlockAlign, a 16-bit field, is the largest
+// frame a format record can describe.
+const uint32_t MAX_FRAME_SIZE = 0xFFFF;
 
 // The tag that says how the samples are stored: an extensible format's sub-format;
 // 0 when that cannot be told.
@@ -58,10 +62,12 @@ bool chooseEncoding(uint32_t tag, uint32_t bits, SampleEncoding& encoding, uint3
 }
 
 // A twentieth of a second, down to a multiple of 4 bytes and of the frame size, so
-// that every buffer starts at a frame.
+// that every buffer starts at a frame; at least one such step, so that a rate too
+// low for a twentieth to hold a frame (below about 80 Hz) still plays.
 uint32_t bufferSizeFor(uint32_t byteRate, uint32_t frameSize) {
     uint64_t step = frameSize % 4 == 0 ? frameSize : frameSize % 2 == 0 ? 2ull * frameSize : 4ull * frameSize;
-    return static_cast<uint32_t>((byteRate / 20) / step * step);
+    uint64_t size = (byteRate / 20) / step * step;
+    return static_cast<uint32_t>(size < step ? step : size);
 }
 
 }  // namespace
@@ -77,7 +83,7 @@ int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout) 
     if (sampleRate == 0 || byteRate > MAX_BYTE_RATE) return WAV_BAD_FMT;
     uint32_t frameSize = byteRate / sampleRate;
     // Also refuses frame size 0 (a byte rate below the sample rate).
-    if (frameSize < width) return WAV_BAD_FMT;
+    if (frameSize < width || frameSize > MAX_FRAME_SIZE) return WAV_BAD_FMT;
 
     layout.sampleRate = sampleRate;
     layout.frameSize = frameSize;

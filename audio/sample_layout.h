@@ -16,13 +16,15 @@ enum SampleEncoding {
 struct SampleLayout {
     uint32_t sampleRate = 0;
     uint32_t frameSize = 0;   // nAvgBytesPerSec / nSamplesPerSec
-    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 and of the frame size
+    // A twentieth of a second, down to a multiple of 4 and of the frame size; at
+    // least one such multiple, however low the rate.
+    uint32_t bufferSize = 0;
     SampleEncoding encoding = ENCODING_UNSIGNED_8;
     uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
 };
 
 // WAV_OK (wav_reader.h) with the layout filled in; WAV_BAD_FMT when the numbers cannot be used
 // (fewer than 16 bytes, a sample rate of 0, a byte rate beyond any real format,
-// a frame too small for its sample);
+// a frame too small for its sample or larger than 65535 bytes);
 // WAV_UNSUPPORTED when no conversion exists for the encoding.
 int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout);

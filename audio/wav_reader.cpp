@@ -16,17 +16,28 @@ int fail(WavFile& wav, int result) {
     return result;
 }
 
-// The whole "fmt " body into a heap block of its size.
+// The sound output reads a format record as WAVEFORMATEX: 18 bytes, the last two
+// (cbSize) the count of extra bytes that follow them.
+const uint32_t RECORD_SIZE = 18;
+const uint32_t EXTRA_SIZE_OFFSET = 16;
+
+// The whole "fmt " body into a heap block of its size, and at least RECORD_SIZE:
+// a shorter body (the 16 bytes of PCMWAVEFORMAT) is followed by zeros, so the
+// output finds cbSize 0 in the block rather than reading past it.
 int readFormat(WavFile& wav, const RiffChunk& chunk) {
     // A size beyond the end of the file cannot be read in full: refuse it before
     // allocating, so that a damaged header never asks for gigabytes.
     uint32_t available = chunk.dataOffset < wav.file.size() ? wav.file.size() - chunk.dataOffset : 0;
     if (chunk.size > available || chunk.size > MAX_FORMAT_SIZE) return WAV_BAD_FMT;
-    wav.format = new (std::nothrow) uint8_t[chunk.size ? chunk.size : 1];
+    uint32_t blockSize = chunk.size < RECORD_SIZE ? RECORD_SIZE : chunk.size;
+    wav.format = new (std::nothrow) uint8_t[blockSize]();
     if (!wav.format) return WAV_BAD_FMT;
     wav.formatSize = chunk.size;
     int32_t size = static_cast<int32_t>(chunk.size);
-    return wav.file.read(wav.format, size) == size ? WAV_OK : WAV_BAD_FMT;
+    if (wav.file.read(wav.format, size) != size) return WAV_BAD_FMT;
+    // Extra bytes announced beyond the block would be read past its end.
+    uint32_t extra = uint32_t(wav.format[EXTRA_SIZE_OFFSET]) | uint32_t(wav.format[EXTRA_SIZE_OFFSET + 1]) << 8;
+    return extra <= blockSize - RECORD_SIZE ? WAV_OK : WAV_BAD_FMT;
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ enum WavResult {
 
 struct WavFile {
     RiffFile file;
-    uint8_t* format = nullptr;  // the "fmt " body, formatSize bytes (WAVEFORMATEX layout)
+    // The "fmt " body, formatSize bytes (WAVEFORMATEX layout), followed by zeros up
+    // to 18 bytes when shorter; its cbSize never reaches beyond the block.
+    uint8_t* format = nullptr;
     uint32_t formatSize = 0;
     uint32_t dataSize = 0;      // the "data" chunk's size in bytes
     SampleLayout layout;
@@ -28,7 +30,8 @@ struct WavFile {
 
 // Returns WAV_OK with the file standing at the data, or a negative WavResult with
 // everything released (no handle open, no format block). The structure is checked
-// first (-1 to -5, with -4 also for unusable numbers of a convertible format);
+// first (-1 to -5, with -4 also for a cbSize beyond the chunk and for unusable
+// numbers of a convertible format);
 // WAV_UNSUPPORTED only once the "data" chunk has been found.
 int openWavFile(const PathChar* path, WavFile& wav);
 // Releases the format block and closes the file.

@@ -11,9 +11,17 @@ int WavePlayer::open() {
     if (device != nullptr) return 0;
     int result = openWavFile(fileName, file);
     if (result != WAV_OK) return result;
+    uint32_t totalFrames = file.dataSize / file.layout.frameSize;
+    if (totalFrames == 0) {
+        // Nothing to play: no device, no buffers. Buffer bytes 0 tell the window
+        // that this is an empty file, not a live source.
+        postNotification(WM_STREAMSTART, 0, 0);
+        closeWavFile(file);
+        return 0;
+    }
     remaining = file.dataSize;
     bufferSize = file.layout.bufferSize;
-    postNotification(WM_STREAMSTART, file.dataSize / file.layout.frameSize, bufferSize);
+    postNotification(WM_STREAMSTART, totalFrames, bufferSize);
 
     if (!allocateBuffers(headers, bufferSize)) return failOpen();
     if (!worker.create(bufferDone, this)) return failOpen();

@@ -1,7 +1,9 @@
 #pragma once
 // WavePlayer: plays fileName through the default sound output in two alternating
 // buffers of a twentieth of a second, and posts each played stretch as a
-// WM_SAMPLEBLOCK; a count-0 block marks the end of the data.
+// WM_SAMPLEBLOCK; a count-0 block marks the end of the data. A file whose data
+// holds no whole frame plays nothing: it posts only its WM_STREAMSTART (total 0,
+// buffer bytes 0) and leaves the player idle.
 //
 // Threads: open and close run on the window thread. The notification function
 // only records each returned buffer for the worker, which converts and posts it,

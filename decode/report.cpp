@@ -3,16 +3,17 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "decode/column_text.h"
 #include "decode/json_escape.h"
 
 void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) {
     decoder = &fileDecoder;
-    fileName = name;
+    fileName = columnText(name);
     grouper = PressGrouper();
     pressCount = 0;
     switch (format) {
     case FORMAT_KEYS:
-        if (severalFiles) std::printf("%s\t", name.c_str());
+        if (severalFiles) std::printf("%s\t", fileName.c_str());
         break;
     case FORMAT_BLOCKS:
         if (!headerWritten)

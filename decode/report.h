@@ -6,6 +6,8 @@
 //           entries, the key or '-', tab-separated; with several files a first
 //           column names the file
 //   json    one object per file and line
+// In the first two a name's tab, line feed, carriage return and backslash are
+// written as \t, \n, \r and \\; JSON escapes by its own rules.
 //
 // With the q24 detector the presses are its own (no blocks): the keys format is
 // the same, and each JSON press gives its key and its start and end in seconds
@@ -41,7 +43,7 @@ private:
     DetectorKind detector;
     bool headerWritten = false;
     const FileDecoder* decoder = nullptr;
-    std::string fileName;
+    std::string fileName;  // as the tab-separated formats write it (column_text.h)
     PressGrouper grouper;
     uint64_t pressCount = 0;
 };

@@ -1,9 +1,10 @@
 #pragma once
-// The dialog's two panels, drawn into as the data arrives; nothing is kept for repainting.
+// The dialog's two panels, drawn into as the data arrives, each into a bitmap
+// of its own that the panel shows (panel_bitmap.h).
 //
-// drawScope and drawResultCell take the panel's device context from the main
-// dialog; paintScope and paintResultCell draw into any device context, so a
-// test can draw into a memory bitmap the same way.
+// drawScope and drawResultCell draw into the panel's bitmap and show it in the
+// main dialog's control; paintScope and paintResultCell draw into any device
+// context, so a test can draw into a memory bitmap the same way.
 #include <windows.h>
 
 #include <cstdint>

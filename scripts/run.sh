@@ -55,7 +55,7 @@ shot="$root/build/screenshots/$(basename "$sample" .wav).bmp"
 rm -f "$shot"
 scripts/wine-session.sh --timeout 300 -- bash -c '
   wine "$1" "$(winepath -w "$2")" "$(winepath -w "$3")" "$(winepath -w "$4")"' run \
-  "$root/$build/tests/window/play_sample.exe" "$program" "$(cd "$(dirname "$sample")" && pwd)/$(basename "$sample")" "$shot"
+  "$root/$build/play_sample.exe" "$program" "$(cd "$(dirname "$sample")" && pwd)/$(basename "$sample")" "$shot"
 [ -f "$shot" ] || { echo "run: no screenshot was written" >&2; exit 1; }
 png="${shot%.bmp}.png"
 convert "$shot" "$png" 2>/dev/null && rm -f "$shot" && shot="$png"

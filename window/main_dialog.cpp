@@ -6,6 +6,7 @@
 #include "analysis/tone_detector.h"
 #include "analysis/tone_tables.h"
 #include "audio/wave_player.h"
+#include "display/panel_bitmap.h"
 #include "display/panels.h"
 #include "resources/resource.h"
 #include "window/commands.h"
@@ -19,10 +20,11 @@ INT_PTR CALLBACK mainDialogProcedure(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG: mainDialog.initialise(dialog); return TRUE;
     case WM_COMMAND: mainDialog.command(dialog, wParam); break;
-    case WM_STREAMSTART: mainDialog.streamStart(dialog, wParam); break;
+    case WM_STREAMSTART: mainDialog.streamStart(dialog, wParam, lParam); break;
     case WM_SAMPLEBLOCK: mainDialog.sampleBlock(dialog, wParam, lParam); break;
     case WM_TONEENERGIES: mainDialog.toneEnergies(lParam); break;
-    case WM_DRAWITEM: break;  // nothing is kept, so nothing is repainted
+    // The panels show their bitmaps again.
+    case WM_DRAWITEM: return repaintPanel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     }
     return FALSE;
 }
@@ -35,6 +37,7 @@ void MainDialog::initialise(HWND dialog) {
     GetWindowTextW(dialog, caption, CAPTION_CAPACITY);
     buildSineTable(SineTable);
     windowTable.build(ToneDetector::BLOCK_LENGTH);
+    createPanelBitmaps(dialog);
 }
 
 void MainDialog::command(HWND dialog, WPARAM id) {
@@ -46,15 +49,25 @@ void MainDialog::command(HWND dialog, WPARAM id) {
     runCommand(dialog, id);
 }
 
-void MainDialog::streamStart(HWND dialog, WPARAM totalFrames) {
+void MainDialog::streamStart(HWND dialog, WPARAM totalFrames, LPARAM bufferBytes) {
     HWND bar = GetDlgItem(dialog, IDC_PROGRESS);
-    if (totalFrames != 0) {
-        SendMessageW(bar, PBM_SETRANGE32, 0, LPARAM(totalFrames));
-        SendMessageW(bar, PBM_SETSTEP, 1, 0);
+    // The source started last decides: a file, even an empty one (no buffers),
+    // takes the bar out of a recording's marquee and shows its own progress.
+    if (totalFrames != 0 || bufferBytes == 0) {
+        LONG style = GetWindowLongW(bar, GWL_STYLE);
+        if (style & PBS_MARQUEE) {
+            SendMessageW(bar, PBM_SETMARQUEE, FALSE, 0);
+            SetWindowLongW(bar, GWL_STYLE, style & ~LONG(PBS_MARQUEE));
+        }
+        progress.start(totalFrames);
+        if (totalFrames != 0) {
+            SendMessageW(bar, PBM_SETRANGE32, 0, LPARAM(progress.range()));
+            SendMessageW(bar, PBM_SETSTEP, 1, 0);
+        }
         SendMessageW(bar, PBM_SETPOS, 0, 0);
         return;
     }
-    // A live source has no end: the bar runs as a marquee, a style that is never taken away.
+    // A live source has no end: the bar runs as a marquee until a file starts.
     SetWindowLongW(bar, GWL_STYLE, GetWindowLongW(bar, GWL_STYLE) | PBS_MARQUEE);
     SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
 }
@@ -66,7 +79,7 @@ void MainDialog::sampleBlock(HWND dialog, WPARAM count, LPARAM block) {
         releaseSampleBlock(samples);
         return;
     }
-    SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_DELTAPOS, count, 0);
+    SendDlgItemMessageW(dialog, IDC_PROGRESS, PBM_DELTAPOS, WPARAM(progress.step(count)), 0);
     if (samples) {
         drawScope(samples, uint32_t(count));
         for (WPARAM k = 0; k < count; ++k) toneDetector.feed(samples[k]);

@@ -2,6 +2,8 @@
 // MainDialog: the program's one modal dialog and the dispatch of its messages.
 #include <windows.h>
 
+#include "window/progress_scale.h"
+
 enum { CAPTION_CAPACITY = 64 };
 
 extern HINSTANCE moduleHandle;         // the program's own module, taken at entry
@@ -11,9 +13,12 @@ class MainDialog {
 public:
     void initialise(HWND dialog);
     void command(HWND dialog, WPARAM id);
-    void streamStart(HWND dialog, WPARAM totalFrames);
+    void streamStart(HWND dialog, WPARAM totalFrames, LPARAM bufferBytes);
     void sampleBlock(HWND dialog, WPARAM count, LPARAM block);
     void toneEnergies(LPARAM energies);
+
+private:
+    ProgressScale progress;  // the playing file's frames as the bar counts them
 };
 
 extern MainDialog mainDialog;

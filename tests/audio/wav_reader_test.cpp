@@ -1,6 +1,7 @@
 // One table of crafted files, run against whichever RIFF layer this program links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -102,7 +103,7 @@ std::vector<ReaderCase> readerCases() {
     const Bytes gsm = withExtra(formatBody(0x31, 1, 8000, 1625, 65, 0), le16(320));
     const Bytes mp3 = withExtra(formatBody(0x55, 1, 44100, 16000, 1, 0), Bytes(12, 0));
     const Bytes pcm16Stereo18 = withExtra(pcmFormat(2, 8000, 16), {});
-    const Bytes oddFmt = pcm8 + Bytes{0x5A};
+    const Bytes oddFmt = pcm8 + Bytes{0x00};  // half a cbSize: the block's zeros complete it
     const Bytes extensible24 = extensibleFormat(2, 48000, 24, 1);
     const Bytes extensibleFloat = extensibleFormat(1, 8000, 32, 3);
     const Bytes list = chunk("LIST", text("INFOISFT") + le32(1) + text("z"));  // 13 bytes: padded
@@ -135,6 +136,15 @@ std::vector<ReaderCase> readerCases() {
                 WAV_BAD_FMT),
         refused("FmtSizeAllOnes", wave(chunkDeclaring("fmt ", 0xFFFFFFFFu, pcm8) + chunk("data", someData)),
                 WAV_BAD_FMT),
+        // The sound output reads cbSize more bytes after the 18 of WAVEFORMATEX: all
+        // of them must lie inside the chunk.
+        refused("ExtraBytesBeyondFmt", fmtThenData(pcm8 + le16(2), someData), WAV_BAD_FMT),
+        refused("ExtraBytesCutByFmtEnd", fmtThenData(pcm8 + le16(4) + Bytes(3, 0), someData), WAV_BAD_FMT),
+        refused("HalfACbSizeAnnouncingMore", fmtThenData(pcm8 + Bytes{0x5A}, someData), WAV_BAD_FMT),
+        refused("UnsupportedWithExtraBytesBeyondFmt", fmtThenData(formatBody(2, 1, 8000, 4055, 256, 4) + le16(32), someData),
+                WAV_BAD_FMT),
+        // A buffer holds at least one frame, so a frame must be one a format record can describe.
+        refused("FrameBeyondAnyBlockAlign", fmtThenData(formatBody(1, 1, 1, 0x10000, 1, 8), someData), WAV_BAD_FMT),
         // -5: no "data" after "fmt " inside the form
         refused("NoData", wave(chunk("fmt ", pcm8)), WAV_NO_DATA),
         refused("DataBeforeFmt", wave(chunk("data", someData) + chunk("fmt ", pcm8)), WAV_NO_DATA),
@@ -162,6 +172,10 @@ std::vector<ReaderCase> readerCases() {
               {18, -19, 127, -128}),
         plain("Pcm16Stereo", pcm16Stereo18, 4, 1600, {0x00, 0x40, 0x00, 0xC0, 0xFF, 0xBF, 0x11, 0x22}, {64, -65}),
         plain("ByteRate11025", pcmFormat(1, 11025, 8), 1, 548, {0x80}, {0}),  // 551 bytes is no multiple of 4
+        // Below about 80 Hz a twentieth of a second holds no frame: one step of whole frames and 4 bytes.
+        plain("Rate50", pcmFormat(1, 50, 8), 1, 4, {0x90, 0x70}, {16, -16}),
+        plain("Pcm24MonoAt20Hz", pcmFormat(1, 20, 24), 3, 12, {0x00, 0x55, 0x10}, {16}),
+        plain("ExtraBytesFillingFmt", withExtra(pcm8, {0x01, 0x02}), 1, 400, {0x80}, {0}),
         // Larger integer samples give their most significant byte, and 3- and 6-byte
         // frames round the buffer down to whole frames as well.
         plain("Pcm24Mono", pcmFormat(1, 8000, 24), 3, 1200,
@@ -219,6 +233,9 @@ TEST_P(WavReaderTable, OpensOrRefuses) {
 
     ASSERT_NE(wav.format, nullptr);
     EXPECT_EQ(Bytes(wav.format, wav.format + wav.formatSize), c.format);
+    // The block as the sound output reads it: 18 bytes and cbSize more, all inside it.
+    uint32_t announced = uint32_t(wav.format[16]) | uint32_t(wav.format[17]) << 8;
+    EXPECT_LE(18 + announced, std::max<uint32_t>(wav.formatSize, 18)) << "the output would read past the block";
     EXPECT_EQ(wav.layout.frameSize, c.frameSize);
     EXPECT_EQ(wav.layout.bufferSize, c.bufferSize);
     EXPECT_EQ(wav.dataSize, c.dataSize);
@@ -266,6 +283,39 @@ TEST(WavReader, FolderCannotBeOpened) {
     WavFile wav;
     EXPECT_EQ(openWavFile(path.c_str(), wav), WAV_CANNOT_OPEN);
     EXPECT_FALSE(wav.file.isOpen());
+}
+
+// A file of 2 GiB or more opens as any other, up to the 4 GiB that RIFF sizes can
+// state, and reads to the end of its data. Sparse files: a header and a few
+// samples, then a hole.
+TEST(WavReader, FilesBeyondTwoGigabytesOpenAndReadToTheirEnd) {
+    const uint64_t sizes[] = {5ull << 29, 0xF9000000ull};  // 2.5 GiB and 3.89 GiB
+    const Bytes samples = {0x90, 0x70, 0x80};
+    for (uint64_t size : sizes) {
+        SCOPED_TRACE(size);
+        uint32_t dataSize = uint32_t(size - 44);
+        Bytes head = text("RIFF") + le32(uint32_t(size - 8)) + text("WAVE") + chunk("fmt ", pcm8) +
+                     chunkDeclaring("data", dataSize, samples);
+        Path path = writeNamedFile(RIFF_LAYER_NAME "_Large.wav", head);
+        std::error_code failed;
+        std::filesystem::resize_file(path, size, failed);
+        ASSERT_FALSE(failed) << failed.message();
+        WavFile wav;
+        ASSERT_EQ(openWavFile(path.c_str(), wav), WAV_OK);
+        EXPECT_EQ(wav.dataSize, dataSize);
+        Bytes first(samples.size());
+        EXPECT_EQ(wav.file.read(first.data(), int32_t(first.size())), int32_t(first.size()));
+        EXPECT_EQ(first, samples);
+        // The rest in pieces of 4 MiB, past every 2 GiB boundary of a signed position.
+        std::vector<uint8_t> piece(4u << 20);
+        uint64_t total = first.size();
+        int32_t got;
+        while ((got = wav.file.read(piece.data(), int32_t(piece.size()))) > 0) total += uint32_t(got);
+        EXPECT_EQ(got, 0) << "a read failed after " << total << " bytes";
+        EXPECT_EQ(total, dataSize);
+        closeWavFile(wav);
+        std::filesystem::remove(path, failed);
+    }
 }
 
 // A second file opened with the same record replaces the first cleanly.

@@ -225,8 +225,9 @@ def test_errors():
             check((code, out, err) == (1, b"", error_line(name, message)),
                   "%s %s: exit %d, stdout %r, stderr %r" % (options, name, code, out, err))
 
-    # A file cut off inside its data decodes what is there; a byte rate below 80
-    # gives buffers of 0 bytes, and the file ends at once. Neither is an error.
+    # A file cut off inside its data decodes what is there; a rate so low that a
+    # twentieth of a second holds no frame still decodes, a buffer of one step
+    # (4 frames here) at a time. Neither is an error.
     tonegen("whole.wav", "369")
     with open(os.path.join(args.work, "whole.wav"), "rb") as f:
         whole = f.read()
@@ -239,7 +240,8 @@ def test_errors():
     with open(os.path.join(args.work, "slow.wav"), "wb") as f:
         f.write(riff(b"WAVE", fmt(rate=50, byte_rate=50), SOME_DATA))
     code, out, err = decode(["--json", "slow.wav"])
-    check(code == 0 and json.loads(out)["blockCount"] == 0 and err == b"", "slow.wav: %d %r %r" % (code, out, err))
+    check(code == 0 and json.loads(out)["blockCount"] == 1000 // 256 and err == b"",
+          "slow.wav: %d %r %r" % (code, out, err))
 
     usage = [
         ([], "no input files"),
@@ -284,6 +286,27 @@ def test_several():
     check(code == 0 and err == b"", "several good files: exit %d" % code)
 
 
+def column_text(name):
+    """A name as the keys and --blocks outputs write it."""
+    for raw, escaped in ((b"\\", b"\\\\"), (b"\t", b"\\t"), (b"\n", b"\\n"), (b"\r", b"\\r")):
+        name = name.replace(raw, escaped)
+    return name
+
+
+def check_columns(arguments, shown, env):
+    """The keys and the --blocks rows of a named file and every_key.wav: the name
+    stays one column, escaped, and every row keeps its columns."""
+    code, out, err = decode(arguments + ["every_key.wav"], env)
+    check((code, out, err) == (0, shown + ("\t%s\nevery_key.wav\t%s\n" % (KEYS, KEYS)).encode(), b""),
+          "name %r: %d %r %r" % (shown, code, out, err))
+    code, out, err = decode(["--blocks"] + arguments + ["every_key.wav"], env)
+    rows = [line.split(b"\t") for line in out.split(b"\n")[1:-1]]
+    check(code == 0 and rows and all(len(row) == 12 for row in rows), "name %r: rows of %r columns" %
+          (shown, sorted(set(len(row) for row in rows))))
+    check([row[0] for row in rows if row[0] != b"every_key.wav"] == [shown] * (len(rows) // 2),
+          "name %r: first column %r" % (shown, rows[0][0] if rows else None))
+
+
 def test_names():
     make_generated()
     with open(os.path.join(args.work, "every_key.wav"), "rb") as f:
@@ -292,16 +315,20 @@ def test_names():
         # Wide paths: characters outside any code page, one of them outside the BMP.
         names = ["tön-€-𝄞-ж.wav".encode()]
     else:
-        names = [b'q"uote.wav', b"back\\slash.wav", b"tab\tand\nline.wav", b"ctrl\x01\x1f\x7f.wav",
-                 b"latin1-\xe9\xff.wav", b"cut-\xe2\x82.wav", b"overlong-\xc0\xaf-\xe0\x80\xaf.wav",
-                 b"surrogate-\xed\xa0\x80.wav", b"beyond-\xf4\x90\x80\x80.wav", "tön-€-𝄞.wav".encode()]
+        names = [b'q"uote.wav', b"back\\slash.wav", b"tab\tand\nline.wav", b"carriage\rreturn.wav",
+                 b"ctrl\x01\x1f\x7f.wav", b"latin1-\xe9\xff.wav", b"cut-\xe2\x82.wav",
+                 b"overlong-\xc0\xaf-\xe0\x80\xaf.wav", b"surrogate-\xed\xa0\x80.wav", b"beyond-\xf4\x90\x80\x80.wav",
+                 "tön-€-𝄞.wav".encode()]
     env = dict(os.environ, LC_ALL="C.UTF-8")
+    if args.emulator:
+        # On Windows a folder's backslash is part of the name as given, and is escaped like any other.
+        os.makedirs(os.path.join(args.work, "sub"))
+        shutil.copy(os.path.join(args.work, "every_key.wav"), os.path.join(args.work, "sub", "k.wav"))
+        check_columns(["sub\\k.wav"], b"sub\\\\k.wav", env)
     for name in names:
         with open(os.path.join(os.fsencode(args.work), name), "wb") as f:
             f.write(wav)
-        code, out, err = decode([os.fsdecode(name), "every_key.wav"], env)
-        check((code, out, err) == (0, name + ("\t%s\nevery_key.wav\t%s\n" % (KEYS, KEYS)).encode(), b""),
-              "name %r: %d %r %r" % (name, code, out, err))
+        check_columns([os.fsdecode(name)], column_text(name), env)
         code, out, err = decode(["--json", os.fsdecode(name)], env)
         try:
             record = json.loads(out.decode("utf-8"))

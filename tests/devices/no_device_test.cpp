@@ -35,17 +35,32 @@ TEST_F(NoDeviceTest, PlayerGivesMinus6AndLeavesNothingOpen) {
     }
 }
 
-// A format that cannot be converted is refused by the reader, before anything
-// is posted and before the device is asked (which would give -6 here).
-TEST_F(NoDeviceTest, UnsupportedFormatGivesMinus8BeforeTheDevice) {
-    std::vector<uint8_t> format = plainFormat(2, 1, 8000, 4);  // Microsoft ADPCM
-    format.insert(format.end(), {2, 0, 0xF9, 0x01});            // cbSize 2, 505 samples per block
-    std::wstring path = useFile(waveFile(format, std::vector<uint8_t>(512, 0)), L"adpcm.wav");
-    EXPECT_EQ(-8, wavePlayer.open());
-    EXPECT_FALSE(wavePlayer.isPlaying());
-    EXPECT_TRUE(DeleteFileW(path.c_str()));
-    window.pumpFor(100);
-    EXPECT_TRUE(window.received.empty());
+// Format records that must not reach the device are refused by the reader,
+// before anything is posted and before the device is asked (which would give -6
+// here): one that cannot be converted, and one whose cbSize announces extra
+// bytes beyond its chunk, which the device would read past the record's block.
+TEST_F(NoDeviceTest, FormatsRefusedBeforeTheDevice) {
+    struct Refused {
+        const char* name;
+        std::vector<uint8_t> extra;  // cbSize and what follows it in the chunk
+        uint16_t tag, bits;
+        int result;
+    };
+    const Refused cases[] = {
+        {"Microsoft ADPCM", {2, 0, 0xF9, 0x01}, 2, 4, -8},  // cbSize 2, 505 samples per block
+        {"PCM with cbSize 22 in 20 bytes", {22, 0, 0, 0}, 1, 8, -4},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> format = plainFormat(c.tag, 1, 8000, c.bits);
+        format.insert(format.end(), c.extra.begin(), c.extra.end());
+        std::wstring path = useFile(waveFile(format, std::vector<uint8_t>(512, 0)), L"refused.wav");
+        EXPECT_EQ(c.result, wavePlayer.open());
+        EXPECT_FALSE(wavePlayer.isPlaying());
+        EXPECT_TRUE(DeleteFileW(path.c_str()));
+        window.pumpFor(100);
+        EXPECT_TRUE(window.received.empty());
+    }
 }
 
 TEST_F(NoDeviceTest, RecorderGivesMinus7) {

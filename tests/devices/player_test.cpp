@@ -158,6 +158,53 @@ INSTANTIATE_TEST_SUITE_P(Files, TruncatedFileTest,
                                            Truncation{"SizeBeyondTwoGigabytes", 8, 0xF0000000u, 650, 650}),
                          [](const ::testing::TestParamInfo<Truncation>& info) { return info.param.name; });
 
+// A data chunk without one whole frame plays nothing: only its start is posted,
+// total 0 and no buffers, and the player stays idle for the next file.
+TEST_F(PlayerTest, DataWithoutAWholeFrameOnlyAnnouncesItself) {
+    struct Empty {
+        const char* name;
+        uint16_t bits;
+        size_t bytes;
+    };
+    const Empty files[] = {{"NoData", 8, 0}, {"HalfAFrame", 16, 1}};
+    for (const Empty& c : files) {
+        SCOPED_TRACE(c.name);
+        window.received.clear();
+        useFile(waveFile(plainFormat(1, 1, 8000, c.bits), pattern(c.bytes, 3)), L"pempty.wav");
+        ASSERT_EQ(0, wavePlayer.open());
+        EXPECT_FALSE(wavePlayer.isPlaying());
+        window.pumpFor(300);
+        ASSERT_EQ(1u, window.received.size());
+        EXPECT_EQ(unsigned(WM_STREAMSTART), window.received[0].message);
+        EXPECT_EQ(0u, window.received[0].wParam);
+        EXPECT_EQ(0, window.received[0].lParam);
+
+        window.received.clear();
+        useFile(file900(), L"p900.wav");
+        ASSERT_EQ(0, wavePlayer.open());
+        ASSERT_TRUE(playToEnd());
+        EXPECT_EQ(900u, window.sampleTotal());
+    }
+}
+
+// Below about 80 Hz a twentieth of a second is less than a frame; the buffers
+// still hold one step of whole frames (4 here), and every frame is played.
+TEST_F(PlayerTest, RateTooLowForATwentiethStillPlaysEveryFrame) {
+    std::vector<uint8_t> data = pattern(10, 11);
+    useFile(waveFile(plainFormat(1, 1, 50, 8), data), L"p50.wav");
+    ASSERT_EQ(0, wavePlayer.open());
+    ASSERT_TRUE(playToEnd());
+    ASSERT_EQ(unsigned(WM_STREAMSTART), window.received.at(0).message);
+    EXPECT_EQ(10u, window.received[0].wParam);
+    EXPECT_EQ(4, window.received[0].lParam);
+    std::vector<uintptr_t> counts;
+    for (const Received& r : window.blocks()) counts.push_back(r.wParam);
+    EXPECT_EQ((std::vector<uintptr_t>{4, 4, 2, 0, 0}), counts);
+    std::vector<int8_t> samples = allSamples();
+    ASSERT_EQ(10u, samples.size());
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(int8_t(data[i] - 128), samples[i]) << i;
+}
+
 TEST_F(PlayerTest, TwoSecondFileTakesAboutTwoSeconds) {
     Signal tone(8000);
     tone.appendTones(16000, {{697, 40}, {1209, 40}});

@@ -9,7 +9,7 @@
 
 #include "analysis/key_classifier.h"
 #include "display/panels.h"
-#include "panel_pixels.h"
+#include "tools/driver/panel_pixels.h"
 
 namespace {
 

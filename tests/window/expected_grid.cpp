@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "program_user.h"
+#include "tools/driver/program_user.h"
 
 namespace {
 

@@ -59,6 +59,8 @@ public:
         writeKeys("locked.wav", "1", phone, 100, 100);
         writeBytes("empty.wav", {});
         writeBytes("empty_data.wav", wave(chunk("fmt ", pcm) + chunk("data", {})));
+        writeBytes("half_frame.wav", wave(chunk("fmt ", plainFormat(1, 1, 8000, 16)) + chunk("data", {0x12})));
+        writeKeys("keys.wav", "1590", phone, 100, 100);  // the head of the files beyond 2 GiB
     }
 };
 ::testing::Environment* const fixtures = ::testing::AddGlobalTestEnvironment(new Fixtures);
@@ -143,6 +145,18 @@ ProcessUsage usageOf(HANDLE process) {
         usage.peakWorkingSet = counters.PeakWorkingSetSize;
     }
     return usage;
+}
+
+bool writeSparse(const std::wstring& path, const std::vector<uint8_t>& head, uint64_t size) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, head.data(), DWORD(head.size()), &written, nullptr) && written == head.size();
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    ok = ok && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
 }
 
 int drawnCells(const Pixels& grid) {

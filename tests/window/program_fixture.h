@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "expected_grid.h"
-#include "panel_pixels.h"
-#include "program_user.h"
+#include "tools/driver/panel_pixels.h"
+#include "tools/driver/program_user.h"
 #include "tools/wav_bytes.h"
 
 const uint32_t FIRST_GREY = 0xC0C0C0;
@@ -75,14 +75,18 @@ protected:
         return false;
     }
 
+    // Whether a cell's pixels differ between two captures of the grid.
+    static bool cellChanged(const Pixels& a, const Pixels& b, int cell) {
+        int x0 = 45 * (cell % 20), y0 = 32 * (cell / 20);
+        for (int y = y0; y < y0 + 32 && y < a.height; ++y)
+            for (int x = x0; x < x0 + 45 && x < a.width; ++x)
+                if (a.at(x, y) != b.at(x, y)) return true;
+        return false;
+    }
     // The first cell that differs between two captures of the grid; -1 if none.
     static int firstChangedCell(const Pixels& a, const Pixels& b) {
-        for (int cell = 0; cell < FIRST_PAGE_CELLS; ++cell) {
-            int x0 = 45 * (cell % 20), y0 = 32 * (cell / 20);
-            for (int y = y0; y < y0 + 32 && y < a.height; ++y)
-                for (int x = x0; x < x0 + 45 && x < a.width; ++x)
-                    if (a.at(x, y) != b.at(x, y)) return cell;
-        }
+        for (int cell = 0; cell < FIRST_PAGE_CELLS; ++cell)
+            if (cellChanged(a, b, cell)) return cell;
         return -1;
     }
 
@@ -106,6 +110,9 @@ int drawnCells(const Pixels& grid);
 
 // Crafted files: a RIFF "WAVE" form of the given chunks (each padded to even
 // length), and a "fmt " body of one channel at 8000 Hz.
+
+// A file of size bytes, almost all of it a hole, that starts with the given bytes.
+bool writeSparse(const std::wstring& path, const std::vector<uint8_t>& head, uint64_t size);
 
 // A cell shows these energies: background, bars within a pixel, a key exactly when they make one.
 void expectCell(const Pixels& grid, int cell, const Energies& energies, uint32_t grey);

@@ -114,15 +114,25 @@ TEST_F(HostileFile, AnEmptyFileHasNoRiffChunk) {
     expectPlays();
 }
 
-TEST_F(HostileFile, AnEmptyDataChunkEndsAtOnceAndTheNextFilePlays) {
+// A data chunk without one whole frame plays nothing: no box, no cell, an empty
+// bar that is no marquee, and the file after it plays.
+TEST_F(HostileFile, DataWithoutAWholeFramePlaysNothingAndTheNextFilePlays) {
     start();
-    ASSERT_TRUE(user.load(fixture("empty_data.wav")));
-    settle(500);
-    EXPECT_EQ(user.waitForOwnedDialog(L"zerbafon", 0), nullptr) << "a message box";
-    EXPECT_EQ(user.progressPosition(), 0);
-    EXPECT_EQ(drawnCells(user.capture(IDC_GRID)), 0);
-    // The player has closed again: a file loaded now plays rather than being ignored.
-    expectPlays();
+    Pixels emptyBar = user.capture(IDC_PROGRESS);
+    for (const char* name : {"empty_data.wav", "half_frame.wav"}) {
+        SCOPED_TRACE(name);
+        Pixels grid = user.capture(IDC_GRID);
+        ASSERT_TRUE(user.load(fixture(name)));
+        settle(500);
+        EXPECT_EQ(user.waitForOwnedDialog(L"zerbafon", 0), nullptr) << "a message box";
+        EXPECT_EQ(user.progressPosition(), 0);
+        EXPECT_FALSE(user.progressStyle() & PBS_MARQUEE);
+        EXPECT_FALSE(barMoves()) << "a marquee runs";
+        EXPECT_TRUE(user.capture(IDC_PROGRESS).values == emptyBar.values) << "the bar is not empty";
+        EXPECT_EQ(firstChangedCell(grid, user.capture(IDC_GRID)), -1) << "a cell was drawn";
+        // The player is idle again: a file loaded now plays rather than being ignored.
+        expectPlays();
+    }
 }
 
 // Whatever the dialog said, if the program was handed the file it either could not
@@ -183,19 +193,6 @@ TEST_F(HostileFile, APathOf259CharactersPlays) {
     expectPlays(path);
 }
 
-// A file of 5 GiB, almost all of it a hole, that starts with the given bytes.
-bool writeSparse(const std::wstring& path, const std::vector<uint8_t>& header) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, header.data(), DWORD(header.size()), &written, nullptr) && written == header.size();
-    LARGE_INTEGER size;
-    size.QuadPart = 5ll << 30;
-    ok = ok && SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    CloseHandle(file);
-    return ok;
-}
-
 // RIFF and "fmt " headers whose sizes are as given; the "fmt " body is PCM of one
 // 8-bit channel at 8000 Hz with the given byte rate, and a "data" chunk follows.
 std::vector<uint8_t> lyingHeader(uint32_t formatSize, uint32_t byteRate) {
@@ -217,7 +214,7 @@ TEST_F(HostileFile, AGigabyteFileWhoseHeaderLiesIsRefusedWithoutTakingTheMemory)
     for (const Lie& lie : lies) {
         SCOPED_TRACE(lie.name);
         std::wstring path = fixture(lie.name);
-        ASSERT_TRUE(writeSparse(path, lyingHeader(lie.formatSize, lie.byteRate)));
+        ASSERT_TRUE(writeSparse(path, lyingHeader(lie.formatSize, lie.byteRate), 5ull << 30));
         ASSERT_TRUE(user.load(path));
         HWND box = user.waitForOwnedDialog(L"zerbafon");
         // While the box is open, whatever the load took is still held, or was at its peak.

@@ -31,7 +31,9 @@ struct SoakFile {
 
 // Files of three or four keys, about a second each; every third is 44.1 kHz
 // 16-bit stereo (its detector averages three samples into one), the others 8 kHz
-// 8-bit mono. Their lengths differ, so a file that drew another's count of cells shows.
+// 8-bit mono. Their lengths differ, so a file that drew another's count of cells
+// shows. Noise of a seed of each file's own lies under the keys: no cell is
+// silent, so a cell that a file draws looks like no cell of another file.
 std::vector<SoakFile> writeSoakFiles(unsigned count) {
     const char* const keys = "123456789*0#";
     std::vector<SoakFile> files;
@@ -49,6 +51,7 @@ std::vector<SoakFile> writeSoakFiles(unsigned count) {
             signal.appendKey(keys[(i + k) % 12], layout.sampleRate * 150 / 1000, 60.0);
         }
         signal.appendSilence(layout.sampleRate * gapMs / 1000);
+        signal.addNoise(8.0, i + 1);
         char name[32];
         std::snprintf(name, sizeof name, "soak_%02u.wav", i);
         std::string path = std::string(TEST_FIXTURE_DIR) + "/" + name;
@@ -72,16 +75,14 @@ protected:
         return true;
     }
 
-    // The drawn cells from the grid's first on, in a line "0-77 80" for a message.
-    std::string drawnList() {
-        Pixels grid = user.capture(IDC_GRID);
+    // The cells that changed between two captures, in a line "0-77 80" for a message.
+    static std::string changedList(const Pixels& before, const Pixels& after) {
         std::string list;
         int from = -1;
         for (int cell = 0; cell <= FIRST_PAGE_CELLS; ++cell) {
-            bool drawn = cell < FIRST_PAGE_CELLS &&
-                         readCell(grid, 0, 0, cell % 20, cell / 20, FIRST_GREY).backgroundOnly;
-            if (drawn && from < 0) from = cell;
-            if (!drawn && from >= 0) {
+            bool changed = cell < FIRST_PAGE_CELLS && cellChanged(before, after, cell);
+            if (changed && from < 0) from = cell;
+            if (!changed && from >= 0) {
                 list += std::to_string(from) + (cell - 1 > from ? "-" + std::to_string(cell - 1) : "") + " ";
                 from = -1;
             }
@@ -89,16 +90,24 @@ protected:
         return list;
     }
 
+    // The cells drawn since the capture before: the grid keeps what earlier files
+    // drew, so they are the cells up to the last that changed.
+    static int cellsDrawnSince(const Pixels& before, const Pixels& after) {
+        for (int cell = FIRST_PAGE_CELLS - 1; cell >= 0; --cell)
+            if (cellChanged(before, after, cell)) return cell + 1;
+        return 0;
+    }
+
     // Once the file has ended, and a recording stopped: no cell arrives for a while.
-    int waitForSteadyGrid() {
-        int drawn = drawnCells(user.capture(IDC_GRID));
+    Pixels waitForSteadyGrid() {
+        Pixels grid = user.capture(IDC_GRID);
         for (int steady = 0; steady < 3;) {
             Sleep(150);
-            int now = drawnCells(user.capture(IDC_GRID));
-            steady = now == drawn ? steady + 1 : 0;
-            drawn = now;
+            Pixels now = user.capture(IDC_GRID);
+            steady = now.values == grid.values ? steady + 1 : 0;
+            grid = now;
         }
-        return drawn;
+        return grid;
     }
 
     void recordFor(DWORD ms) {
@@ -128,9 +137,8 @@ TEST_F(Soak, ManyFilesAndRecordingsLeaveHandlesAndMemoryAsAfterTheFirst) {
     for (unsigned i = 0; i < fileCount; ++i) {
         const SoakFile& file = files[i % files.size()];
         SCOPED_TRACE("file " + std::to_string(i) + " " + file.name);
-        // Each load restarts the grid at its first cell; a bare panel shows what this file draws.
-        user.repaint(IDC_GRID);
-        settle(150);
+        // Each load restarts the grid at its first cell, over what earlier files drew.
+        Pixels before = user.capture(IDC_GRID);
         ASSERT_TRUE(user.load(fixture(file.name.c_str())));
         ASSERT_TRUE(waitForRange(file.frames)) << "range " << user.progressRange() << ", not " << file.frames;
         bool recorded = i % 3 == 1 && recordings < recordingCount;
@@ -140,10 +148,11 @@ TEST_F(Soak, ManyFilesAndRecordingsLeaveHandlesAndMemoryAsAfterTheFirst) {
         }
         ASSERT_TRUE(user.waitForProgressEnd()) << "position " << user.progressPosition() << " of "
                                                << user.progressRange();
-        int drawn = waitForSteadyGrid();
+        Pixels after = waitForSteadyGrid();
+        int drawn = cellsDrawnSince(before, after);
         // Recorded blocks add cells; a detector reset by the recording's start can drop one.
-        if (recorded) EXPECT_GE(drawn, file.cells - 1) << drawnList();
-        else EXPECT_EQ(drawn, file.cells) << drawnList();
+        if (recorded) EXPECT_GE(drawn, file.cells - 1) << changedList(before, after);
+        else EXPECT_EQ(drawn, file.cells) << changedList(before, after);
 
         // Between this file and the next, the recordings that fall due by now.
         unsigned due = between * (i + 1) / fileCount;

@@ -207,14 +207,110 @@ TEST_F(Program, BlocksGoOnBeingDecodedWhileAMessageBoxIsOpen) {
     user.command(ID_STOPRECORD);
 }
 
-TEST_F(Program, ARepaintedPanelKeepsNothingOfItsDrawing) {
+// Whatever makes the panels paint again, they show what was drawn, pixel for pixel.
+TEST_F(Program, PanelsShowTheirDrawingAgainAfterMinimisingCoveringOrRepainting) {
     start();
     play("noise.wav");
-    ASSERT_NE(user.capture(IDC_GRID).values, emptyGrid.values);
-    HWND grid = GetDlgItem(user.window(), IDC_GRID);
-    RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pixels grid = user.capture(IDC_GRID);
+    Pixels scope = user.capture(IDC_SCOPE);
+    ASSERT_NE(grid.values, emptyGrid.values);
+    ASSERT_NE(scope.values, emptyScope.values);
+    const char* ways[] = {"minimised and restored", "covered by the About box", "repainted"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        if (way == ways[0]) {
+            ASSERT_TRUE(user.minimiseAndRestore());
+        } else if (way == ways[1]) {
+            user.command(ID_ABOUT);
+            expectMessage(L"zerbafon: DTMF+CLIP decoder");
+        } else {
+            user.repaint(IDC_GRID);
+            user.repaint(IDC_SCOPE);
+        }
+        settle(300);
+        EXPECT_EQ(firstChangedCell(grid, user.capture(IDC_GRID)), -1);
+        EXPECT_TRUE(user.capture(IDC_SCOPE).values == scope.values) << "the waveform changed";
+    }
+}
+
+// The source started last decides what the bar shows: after a recording's
+// marquee, a file's progress runs from empty to full as it does in a fresh program.
+TEST_F(Program, AFileAfterARecordingShowsItsProgressAgain) {
+    start();
+    play("twelve.wav");
+    Pixels full = user.capture(IDC_PROGRESS);
+    user.command(ID_RECORD);
+    Sleep(1000);
+    user.command(ID_STOPRECORD);
+    settle();
+    ASSERT_TRUE(user.load(fixture("twelve.wav")));
     settle(300);
-    EXPECT_EQ(firstChangedCell(emptyGrid, user.capture(IDC_GRID)), -1);
+    EXPECT_FALSE(user.progressStyle() & PBS_MARQUEE);
+    EXPECT_LT(user.progressPosition(), user.progressRange());
+    ASSERT_TRUE(user.waitForProgressEnd());
+    settle();
+    EXPECT_EQ(user.progressRange(), 20000);
+    EXPECT_EQ(user.progressPosition(), 20000);
+    EXPECT_TRUE(user.capture(IDC_PROGRESS).values == full.values) << "the bar does not show the file's end";
+}
+
+std::vector<uint8_t> readBytes(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(file, &size);
+    bytes.resize(size_t(size.QuadPart));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr)) got = 0;
+    bytes.resize(got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void put32At(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
+// Files of 2 GiB and more, sparse: a second of keys, then a hole. They open
+// and play as the keys alone do, and the bar counts them within its int range:
+// nearly 4 GiB of 8-bit mono holds more frames than an int.
+TEST_F(Program, FilesBeyondTwoGigabytesPlayFromTheirFirstCells) {
+    std::vector<Energies> cells;
+    ASSERT_TRUE(expectedCells(fixture("keys.wav"), cells));
+    std::vector<uint8_t> keys = readBytes(fixture("keys.wav"));
+    ASSERT_GT(keys.size(), 44u);
+    struct Size {
+        const char* name;
+        uint64_t bytes;
+    };
+    const Size sizes[] = {{"2.5 GiB", 5ull << 29}, {"3.9 GiB", 0xF9000000ull}};
+    std::wstring path = fixture("large.wav");
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        uint32_t frames = uint32_t(size.bytes - 44);  // a byte a frame
+        std::vector<uint8_t> head = keys;
+        put32At(head, 4, uint32_t(size.bytes - 8));
+        put32At(head, 40, frames);
+        ASSERT_TRUE(writeSparse(path, head, size.bytes));
+        ProgramUser other;
+        ASSERT_TRUE(other.start(PROGRAM));
+        ASSERT_TRUE(other.load(path));
+        EXPECT_EQ(other.waitForOwnedDialog(L"zerbafon", 1000), nullptr) << "a message box";
+        DWORD started = GetTickCount();
+        while (drawnCells(other.capture(IDC_GRID)) < int(cells.size()) && GetTickCount() - started < 10000) Sleep(100);
+        Pixels grid = other.capture(IDC_GRID);
+        for (size_t i = 0; i < cells.size(); ++i) expectCell(grid, int(i), cells[i], FIRST_GREY);
+        EXPECT_EQ(uint32_t(other.progressRange()), frames > uint32_t(INT32_MAX) ? frames >> 1 : frames);
+        int early = other.progressPosition();
+        Sleep(300);
+        EXPECT_GT(other.progressPosition(), early) << "the bar does not move";
+        other.screenshot(SCREENSHOTS + "/Program.Large " + size.name + ".bmp");
+        other.command(IDCANCEL);
+        DWORD code = 1;
+        EXPECT_TRUE(other.waitForExit(code));
+        EXPECT_TRUE(DeleteFileW(path.c_str()));
+    }
 }
 
 TEST_F(Program, ARecordingAndAFileAtTheSameTimeBothReachTheGrid) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "program_user.h"
+#include "tools/driver/program_user.h"
 
 namespace {
 

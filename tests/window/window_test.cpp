@@ -9,6 +9,7 @@
 
 #include "window/main_dialog.h"
 #include "window/open_file_name.h"
+#include "window/progress_scale.h"
 #include "window/show_message.h"
 
 HINSTANCE moduleHandle = GetModuleHandleW(nullptr);
@@ -96,6 +97,38 @@ TEST(ShowMessage, WithArgumentsTheTextIsAFormatAndTheResultIsCutAndTerminated) {
 TEST(ShowMessage, ErrorCodesAreStringsSixteenMinusTheCode) {
     // The error strings live in the program; here only the mapping: -884 is string 900.
     EXPECT_EQ(textOfBox([] { return showError(nullptr, 16 - FORMAT_LIKE); }), L"100% sure: %s%n%n");
+}
+
+// The bar's range and steps for files of any length, in blocks of 400 frames and
+// an odd last one: the position ends exactly at the range, which the bar's int holds.
+TEST(ProgressScale, RunsFromEmptyToFullForAnyLength) {
+    const uint64_t totals[] = {1, 20000, 20001, INT32_MAX, uint64_t(INT32_MAX) + 1, 4000000001u, 0xFFFFFFFFu};
+    for (uint64_t total : totals) {
+        SCOPED_TRACE(total);
+        ProgressScale scale;
+        scale.start(total);
+        ASSERT_GT(scale.range(), 0);
+        // Up to INT_MAX frames the bar counts frames themselves.
+        if (total <= uint64_t(INT32_MAX)) {
+            EXPECT_EQ(uint64_t(scale.range()), total);
+        }
+        int64_t position = 0;
+        uint64_t left = total;
+        while (left > 0) {
+            uint64_t block = left < 400 ? left : 400;
+            int32_t step = scale.step(block);
+            ASSERT_GE(step, 0);
+            position += step;
+            left -= block;
+        }
+        EXPECT_EQ(position, scale.range());
+    }
+    // A new file starts from an empty bar, whatever came before.
+    ProgressScale scale;
+    scale.start(0xFFFFFFFFu);
+    scale.step(12345);
+    scale.start(3);
+    EXPECT_EQ(scale.step(1) + scale.step(2), 3);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "program_user.h"
+#include "tools/driver/program_user.h"
 
 #include <commctrl.h>
 
@@ -206,6 +206,23 @@ Pixels ProgramUser::capture(int id) const {
 
 void ProgramUser::repaint(int id) const {
     RedrawWindow(GetDlgItem(mainWindow, id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+// The dialog has no minimise box, but the system commands still act on it.
+bool ProgramUser::minimiseAndRestore(DWORD timeoutMs) const {
+    PostMessageW(mainWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    DWORD start = GetTickCount();
+    while (!IsIconic(mainWindow)) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+    PostMessageW(mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
+    start = GetTickCount();
+    while (IsIconic(mainWindow)) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
 }
 
 bool ProgramUser::screenshot(const std::string& path) const { return writeBmp(path, capture(0)); }

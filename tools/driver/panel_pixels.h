@@ -1,7 +1,7 @@
 #pragma once
 // Reading the panels back from pixels: a grid cell's background, bar lengths and
 // whether a key glyph is in it; the scope's colours. Shared by the display tests,
-// which draw into a memory bitmap, and the driver, which reads the screen.
+// which draw into a memory bitmap, and ProgramUser, which reads the screen.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "program_user.h"
+#include "tools/driver/program_user.h"
 
 static std::string narrow(const wchar_t* text) {
     std::string out;

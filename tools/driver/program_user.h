@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_pixels.h"
+#include "tools/driver/panel_pixels.h"
 
 // "Z:\..." for a Unix path, as Wine maps the root directory.
 std::wstring windowsPath(const std::string& unixPath);
@@ -47,8 +47,10 @@ public:
     Pixels capture(int id) const;
     RECT rect(int id) const;
     bool screenshot(const std::string& path) const;
-    // Asks for a control to be repainted, as uncovering it would: a panel shows its bare background again.
+    // Asks for a control to be repainted, as uncovering it would.
     void repaint(int id) const;
+    // Minimises the window and restores it, waiting for each; false when either does not happen.
+    bool minimiseAndRestore(DWORD timeoutMs = 5000) const;
 
     // Waits for the process to end; false on a timeout. exitCode holds its exit code.
     bool waitForExit(DWORD& exitCode, DWORD timeoutMs = 10000);

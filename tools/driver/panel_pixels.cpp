@@ -1,4 +1,4 @@
-#include "panel_pixels.h"
+#include "tools/driver/panel_pixels.h"
 
 #include <cmath>
 #include <cstdio>
