@@ -116,6 +116,11 @@ REG
 fi
 export WINEPREFIX="$session/prefix"
 cp -a "$template" "$WINEPREFIX"
+# One wineserver for the whole session, its output in the log. Left to the first
+# program that needs it, it would inherit that program's output pipes and hold
+# them open until the session's last Windows program had ended, so a test that
+# reads a console program's output would wait for every other test.
+wineserver -p >>"$log" 2>&1 </dev/null
 
 timeout --kill-after=10 "$limit" "$@"
 status=$?
