@@ -121,6 +121,9 @@ cp -a "$template" "$WINEPREFIX"
 # them open until the session's last Windows program had ended, so a test that
 # reads a console program's output would wait for every other test.
 wineserver -p >>"$log" 2>&1 </dev/null
+# The prefix's own processes (services, devices, the desktop) start with the
+# first program, and stay for the session: start them here too, for the same reason.
+timeout 120 wine cmd /c exit >>"$log" 2>&1 </dev/null
 
 timeout --kill-after=10 "$limit" "$@"
 status=$?
