@@ -35,11 +35,12 @@ const double MIN_ENERGY_SHARE = 0.35;
 const double MAX_HARMONIC = 0.1;        // 10 dB, in power
 const double MAX_GUARD = 0.6;           // the nine guard bins together, over the tones' mean power
 // The same measures' means over a press's frames. A key in white noise of its own
-// power (0 dB) averages about 0.5, 0.2 and 0.07; the speech that passes frame by
-// frame about 0.40, 0.32 and 0.15.
-const double PRESS_SHARE = 0.40;
+// power (0 dB) averages about 0.5, 0.2 and 0.07 (its first and last frames pull
+// the share down); the speech that passes frame by frame about 0.42, 0.32 and
+// 0.16. Set on 30 minutes of speech in three sets of voices, at 8 and 22.05 kHz.
+const double PRESS_SHARE = 0.42;
 const double PRESS_GUARD = 0.4;
-const double PRESS_RIVAL = 0.15;        // 8 dB
+const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
 const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
 // The twist correction undoes at most 4.4 dB (a tone 1.5 % off loses up to 3.5 dB):

@@ -31,27 +31,29 @@
 //       8. the guard filters together under 0.6 times the tones' mean power
 //          (voiced speech that matches a key with two harmonics has others there).
 //     A frame that passes all gives its key.
-//   - Q24PressTracker joins the frames: at least 4 frames of a key make a press,
+//   - Q24PressTracker joins the frames: at least 5 frames of a key make a press,
 //     up to 6 frames without it are bridged. The press as a whole must then hold,
-//     as means over its frames, at least 40 % of the energy in the tones, guard
-//     filters under 0.4 and rival tones 8 dB down: a key in white noise of its own
-//     power keeps about 0.5, 0.2 and 11 dB, the speech that passes frame by frame
-//     about 0.4, 0.32 and 8 dB.
+//     as means over its frames, at least 42 % of the energy in the tones, guard
+//     filters under 0.4 and rival tones 8.5 dB down: a key in white noise of its
+//     own power keeps about 0.5, 0.2 and 11 dB, the speech that passes frame by
+//     frame about 0.42, 0.32 and 8 dB.
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
 //     last frame's end.
 //
 // Limits, measured at 8 kHz on 16-bit signals (tests/analysis/q24_*):
-//   - frequency: every key with either tone up to 2.3 % off, none from 2.8 % off
+//   - frequency: every key with either tone up to 2.25 % off, none from 2.75 % off
 //     (±1.5 % must be accepted, ±3.5 % rejected);
 //   - twist: high group up to 5.75 dB stronger, low group up to 9.75 dB;
-//   - timing: every tone of 31 ms or more is one press, none of 24 ms or less;
-//     pauses of 27.5 ms or more separate two presses, breaks up to 17.5 ms are
+//   - timing: every tone of 36 ms or more is one press, none of 29 ms or less;
+//     pauses of 27.5 ms or more separate two presses, breaks up to 15 ms are
 //     bridged; start and end within 5.7 ms of the tone's edges;
 //   - level: every key from 0 dBFS per tone (the pair clipped at full scale) to
 //     -52.5 dBFS, nothing from -53.5 dBFS down;
 //   - white noise: every key right from 3 dB SNR (both tones' power over the
-//     noise's), 99.3 % at 0 dB, never a wrong or extra key;
-//   - speech: no press in 20 minutes of espeak-ng speech in six languages.
+//     noise's), 98.1 % at 0 dB (at least 96 of every 100), never a wrong or
+//     extra key;
+//   - speech: no press in 30 minutes of espeak-ng speech in six languages, at
+//     22.05 kHz and resampled to 8 kHz.
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample: the

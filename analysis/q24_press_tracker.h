@@ -14,7 +14,8 @@
 // of their length in tone, a tone of T ms gives T/5 - 1 frames, give or take one:
 // 40 ms gives 6 or 7 (a press), 20 ms 2 or 3 (none); a pause of P ms gives
 // P/5 + 2 frames without the key, give or take one: 40 ms gives at least 9 (two
-// presses), a break of 10 ms inside a tone at most 6 (bridged).
+// presses), a break of 10 ms inside a tone at most 6 (bridged). Five frames and
+// not four: voiced speech that passes as a key seldom holds it for 30 ms.
 #include <cstdint>
 
 // What a frame of a key measured, summed over a run's frames so that the press
@@ -41,7 +42,7 @@ struct Q24FrameRun {
 
 class Q24PressTracker {
 public:
-    enum { MIN_FRAMES = 4, MAX_DROPOUT = 6 };
+    enum { MIN_FRAMES = 5, MAX_DROPOUT = 6 };
 
     // The verdict on the next frame: a key (with what it measured), or 0 for
     // none. Returns true and fills ended when a press ended with this frame.

@@ -30,18 +30,18 @@ struct TrackCase {
 };
 
 const TrackCase trackCases[] = {
-    {"three frames are too few", "..555.........", {}},
-    {"four make a press", "..5555........", {"5 2-5 4"}},
-    {"open at the end", "..5555", {"5 2-5 4"}},
-    {"a dropout of six is bridged", ".55......55.........", {"5 1-10 4"}},
-    {"a dropout of seven ends it", "5555.......5555", {"5 0-3 4", "5 11-14 4"}},
-    {"bridged before it is a press", "55......55", {"5 0-9 4"}},
-    {"another key restarts a run that is no press yet", "555AAAA.......", {"A 3-6 4"}},
-    {"another key's four frames end a press", "5555555AAAA", {"5 0-6 7", "A 7-10 4"}},
-    {"another key's frames may have dropouts too", "5555.A.A.A.A.......", {"5 0-3 4", "A 5-11 4"}},
-    {"a stray frame of another key is a dropout", "5555A5555", {"5 0-8 8"}},
-    {"a third key breaks the other run", "5555AAA1AA5555", {"5 0-13 8"}},
-    {"and the dropout still ends the press", "5555AAA1AAA5555", {"5 0-3 4", "5 11-14 4"}},
+    {"four frames are too few", "..5555.........", {}},
+    {"five make a press", "..55555........", {"5 2-6 5"}},
+    {"open at the end", "..55555", {"5 2-6 5"}},
+    {"a dropout of six is bridged", ".555......55.........", {"5 1-11 5"}},
+    {"a dropout of seven ends it", "55555.......55555", {"5 0-4 5", "5 12-16 5"}},
+    {"bridged before it is a press", "555......55", {"5 0-10 5"}},
+    {"another key restarts a run that is no press yet", "5555AAAAA.......", {"A 4-8 5"}},
+    {"another key's five frames end a press", "5555555AAAAA", {"5 0-6 7", "A 7-11 5"}},
+    {"another key's frames may have dropouts too", "55555.A.A.A.A.A.......", {"5 0-4 5", "A 6-14 5"}},
+    {"a stray frame of another key is a dropout", "55555A5555", {"5 0-9 9"}},
+    {"a third key breaks the other run", "55555AAA1AA5555", {"5 0-14 9"}},
+    {"and the dropout still ends the press", "55555AAAA1AAA55555", {"5 0-4 5", "5 13-17 5"}},
 };
 
 TEST(Q24PressTracker, Runs) {
