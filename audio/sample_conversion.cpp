@@ -37,22 +37,43 @@ int8_t floatSample(const uint8_t* p) {
     return static_cast<int8_t>(scaled);
 }
 
-int8_t sampleOf(const SampleLayout& layout, const uint8_t* frame) {
-    switch (layout.encoding) {
-    case ENCODING_UNSIGNED_8: return static_cast<int8_t>(frame[0] - 128);
-    case ENCODING_SIGNED_MSB: return static_cast<int8_t>(frame[layout.msbOffset]);
-    case ENCODING_ALAW: return upperByte(expandALaw(frame[0]));
-    case ENCODING_MULAW: return upperByte(expandMuLaw(frame[0]));
-    case ENCODING_FLOAT_32: return floatSample(frame);
+// A-law and µ-law give one sample per code: the 256 answers, worked out once.
+struct CodeTable {
+    int8_t sample[256];
+    explicit CodeTable(int16_t (*expand)(uint8_t)) {
+        for (int code = 0; code < 256; ++code) sample[code] = upperByte(expand(uint8_t(code)));
     }
-    return 0;
+};
+
+// One loop per encoding, so that nothing is decided per frame and the common
+// layouts (8-bit mono, 16-bit) compile to tight loops.
+template <typename Sample>
+uint32_t convertEach(const uint8_t* bytes, uint32_t count, uint32_t frameSize, int8_t* out, Sample sample) {
+    for (uint32_t k = 0; k < count; ++k, bytes += frameSize) out[k] = sample(bytes);
+    return count;
 }
 
 }  // namespace
 
 uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, int8_t* out) {
-    if (layout.frameSize == 0) return 0;
-    uint32_t count = length / layout.frameSize;
-    for (uint32_t k = 0; k < count; ++k) out[k] = sampleOf(layout, bytes + uint64_t(k) * layout.frameSize);
-    return count;
+    const uint32_t size = layout.frameSize;
+    if (size == 0) return 0;
+    const uint32_t count = length / size;
+    switch (layout.encoding) {
+    case ENCODING_UNSIGNED_8:
+        return convertEach(bytes, count, size, out, [](const uint8_t* p) { return static_cast<int8_t>(p[0] - 128); });
+    case ENCODING_SIGNED_MSB: {
+        const uint8_t* msb = bytes + layout.msbOffset;
+        return convertEach(msb, count, size, out, [](const uint8_t* p) { return static_cast<int8_t>(p[0]); });
+    }
+    case ENCODING_ALAW:
+    case ENCODING_MULAW: {
+        static const CodeTable aLaw(expandALaw), muLaw(expandMuLaw);
+        const int8_t* table = layout.encoding == ENCODING_ALAW ? aLaw.sample : muLaw.sample;
+        return convertEach(bytes, count, size, out, [table](const uint8_t* p) { return table[p[0]]; });
+    }
+    case ENCODING_FLOAT_32:
+        return convertEach(bytes, count, size, out, floatSample);
+    }
+    return 0;
 }
