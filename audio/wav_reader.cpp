@@ -35,6 +35,7 @@ int openWavFile(const PathChar* path, WavFile& wav) {
     wav.format = nullptr;
     wav.formatSize = 0;
     wav.dataSize = 0;
+    wav.dataOffset = 0;
     wav.layout = SampleLayout();
     if (!wav.file.open(path)) return WAV_CANNOT_OPEN;
 
@@ -53,6 +54,7 @@ int openWavFile(const PathChar* path, WavFile& wav) {
     // Only a file whose structure is whole is refused for its encoding.
     if (described != WAV_OK) return fail(wav, described);
     wav.dataSize = data.size;
+    wav.dataOffset = data.dataOffset;
     return WAV_OK;
 }
 

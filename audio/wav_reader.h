@@ -40,6 +40,7 @@ struct WavFile {
     uint8_t* format = nullptr;  // the "fmt " body, formatSize bytes (WAVEFORMATEX layout)
     uint32_t formatSize = 0;
     uint32_t dataSize = 0;      // the "data" chunk's size in bytes
+    uint32_t dataOffset = 0;    // where the data start in the file
     SampleLayout layout;
 };
 
