@@ -8,7 +8,7 @@
 // key of "123456789*0#". A block whose power entry is below 16 (windowed samples
 // under about one step on average) is quiet, and dither there would pass the
 // ratio test, so it gives no key.
-#include "messages.h"
+#include "analysis/messages.h"
 
 // The key's character, or 0 for none.
 char classifyKey(const ToneEnergies& energies);

@@ -2,7 +2,7 @@
 // The one seam between the pipeline and whatever carries its messages.
 //
 // In the Windows program postNotification is PostMessageW to the main window
-// (window/post_notification.cpp). Native programs and the analysis tests link
+// (delivery/post_notification.cpp). Native programs and the analysis tests link
 // the in-process queue (notification_queue.h) instead: same order per sender,
 // same ownership, and a post can fail there too.
 #include <cstdint>

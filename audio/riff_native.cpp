@@ -4,6 +4,8 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "audio/little_endian.h"
+
 // The project's own chunk layer over stdio. It walks chunk headers the way the
 // platform's mmio functions do: RIFF forms from the start of the file, other
 // chunks from the current position up to the parent's end, sizes padded to even.
@@ -31,10 +33,6 @@ uint64_t positionOf(FILE* stream) {
     off_t position = ftello(stream);
 #endif
     return position < 0 ? 0 : static_cast<uint64_t>(position);
-}
-
-uint32_t littleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The chunk whose header starts at position; false when fewer than `needed` header

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/little_endian.h"
+
 namespace {
 
 // G.711 A-law to linear 16-bit: even bits inverted, sign bit set for positive
@@ -27,7 +29,7 @@ int16_t expandMuLaw(uint8_t code) {
 int8_t upperByte(int16_t linear) { return static_cast<int8_t>(linear >> 8); }
 
 int8_t floatSample(const uint8_t* p) {
-    uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t bits = littleEndian32(p);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     double scaled = std::floor(double(value) * 128.0);

@@ -2,7 +2,7 @@
 // Device bytes to signed 8-bit samples, one per frame (the first channel only).
 #include <cstdint>
 
-#include "audio/wav_reader.h"
+#include "audio/sample_layout.h"
 
 // Converts every whole frame of the bytes into out (length / frameSize samples); returns the count.
 uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, int8_t* out);

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "audio/little_endian.h"
+#include "audio/wav_reader.h"
+
 namespace {
 
 enum FormatTag : uint32_t {
@@ -20,9 +23,6 @@ const uint32_t EXTENSION_SIZE = 22;
 // header that lies about it must not decide how much memory is taken. 128 MiB/s
 // is far beyond any real format (768 kHz, 32 channels of 32 bits is 94 MiB/s).
 const uint32_t MAX_BYTE_RATE = 128u << 20;
-
-uint32_t littleEndian16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t littleEndian32(const uint8_t* p) { return littleEndian16(p) | littleEndian16(p + 2) << 16; }
 
 // The tag that says how the samples are stored: an extensible format's sub-format;
 // 0 when that cannot be told.

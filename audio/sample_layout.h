@@ -3,9 +3,25 @@
 // the first channel's sample becomes a signed byte.
 #include <cstdint>
 
-#include "audio/wav_reader.h"
+// How the first byte-wide sample of a frame is formed (see sample_conversion.h).
+enum SampleEncoding {
+    ENCODING_UNSIGNED_8,  // 8-bit PCM: byte - 128
+    ENCODING_SIGNED_MSB,  // other integer PCM: the most significant byte of the first channel
+    ENCODING_ALAW,        // G.711 A-law
+    ENCODING_MULAW,       // G.711 µ-law
+    ENCODING_FLOAT_32,    // IEEE float: floor(v·128), clamped
+};
 
-// WAV_OK with the layout filled in; WAV_BAD_FMT when the numbers cannot be used
+// What the player and the decoder need of the "fmt " chunk.
+struct SampleLayout {
+    uint32_t sampleRate = 0;
+    uint32_t frameSize = 0;   // nAvgBytesPerSec / nSamplesPerSec
+    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 and of the frame size
+    SampleEncoding encoding = ENCODING_UNSIGNED_8;
+    uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
+};
+
+// WAV_OK (wav_reader.h) with the layout filled in; WAV_BAD_FMT when the numbers cannot be used
 // (fewer than 16 bytes, a sample rate of 0, a byte rate beyond any real format,
 // a frame too small for its sample);
 // WAV_UNSUPPORTED when no conversion exists for the encoding.

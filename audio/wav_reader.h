@@ -6,6 +6,7 @@
 
 #include "audio/path.h"
 #include "audio/riff_file.h"
+#include "audio/sample_layout.h"
 
 enum WavResult {
     WAV_OK = 0,
@@ -15,24 +16,6 @@ enum WavResult {
     WAV_BAD_FMT = -4,            // "Cannot read fmt chunk": short, unreadable, or unusable numbers
     WAV_NO_DATA = -5,            // "Cannot find data chunk"
     WAV_UNSUPPORTED = -8,        // "Unsupported sample format"
-};
-
-// How the first byte-wide sample of a frame is formed (see sample_conversion.h).
-enum SampleEncoding {
-    ENCODING_UNSIGNED_8,  // 8-bit PCM: byte - 128
-    ENCODING_SIGNED_MSB,  // other integer PCM: the most significant byte of the first channel
-    ENCODING_ALAW,        // G.711 A-law
-    ENCODING_MULAW,       // G.711 µ-law
-    ENCODING_FLOAT_32,    // IEEE float: floor(v·128), clamped
-};
-
-// What the player and the decoder need of the "fmt " chunk.
-struct SampleLayout {
-    uint32_t sampleRate = 0;
-    uint32_t frameSize = 0;   // nAvgBytesPerSec / nSamplesPerSec
-    uint32_t bufferSize = 0;  // a twentieth of a second, down to a multiple of 4 and of the frame size
-    SampleEncoding encoding = ENCODING_UNSIGNED_8;
-    uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
 };
 
 struct WavFile {

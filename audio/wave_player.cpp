@@ -15,24 +15,11 @@ int WavePlayer::open() {
     bufferSize = file.layout.bufferSize;
     postNotification(WM_STREAMSTART, file.dataSize / file.layout.frameSize, bufferSize);
 
-    if (!allocateBuffers(headers, bufferSize)) {
-        closeWavFile(file);
-        return WAVE_OUT_FAILED;
-    }
-    if (!worker.create(bufferDone, this)) {
-        releaseBuffers(headers);
-        closeWavFile(file);
-        return WAVE_OUT_FAILED;
-    }
+    if (!allocateBuffers(headers, bufferSize)) return failOpen();
+    if (!worker.create(bufferDone, this)) return failOpen();
     if (waveOutOpen(&device, WAVE_MAPPER, reinterpret_cast<WAVEFORMATEX*>(file.format), DWORD_PTR(notify),
-                    DWORD_PTR(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
-        device = nullptr;
-        worker.finish();
-        worker.release();
-        releaseBuffers(headers);
-        closeWavFile(file);
-        return WAVE_OUT_FAILED;
-    }
+                    DWORD_PTR(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
+        return failOpen();
     // Both fills happen here, one after the other; a buffer that comes back
     // meanwhile waits for the worker, which starts only afterwards.
     for (WAVEHDR& header : headers) {
@@ -41,6 +28,16 @@ int WavePlayer::open() {
     }
     worker.run();
     return 0;
+}
+
+// Releases whatever open made before it failed; each step is safe when its part was never made.
+int WavePlayer::failOpen() {
+    device = nullptr;
+    worker.finish();
+    worker.release();
+    releaseBuffers(headers);
+    closeWavFile(file);
+    return WAVE_OUT_FAILED;
 }
 
 void WavePlayer::close() {

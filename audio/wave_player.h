@@ -32,6 +32,7 @@ public:
 private:
     static void CALLBACK notify(HWAVEOUT device, UINT message, DWORD_PTR player, DWORD_PTR header, DWORD_PTR);
     static void bufferDone(void* player, WAVEHDR& header);
+    int failOpen();
     void refill(WAVEHDR& header);
     uint32_t postBlock(const WAVEHDR& header);
 

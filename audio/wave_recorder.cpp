@@ -2,6 +2,7 @@
 
 #include "analysis/messages.h"
 #include "analysis/notify.h"
+#include "audio/little_endian.h"
 #include "audio/sample_conversion.h"
 
 WaveRecorder waveRecorder;
@@ -18,19 +19,11 @@ int WaveRecorder::start() {
     bufferSize = BUFFER_BYTES;
     postNotification(WM_STREAMSTART, 0, bufferSize);
 
-    if (!allocateBuffers(headers, bufferSize)) return WAVE_IN_FAILED;
-    if (!worker.create(bufferFilled, this)) {
-        releaseBuffers(headers);
-        return WAVE_IN_FAILED;
-    }
+    if (!allocateBuffers(headers, bufferSize)) return failStart();
+    if (!worker.create(bufferFilled, this)) return failStart();
     if (waveInOpen(&device, WAVE_MAPPER, &format, DWORD_PTR(notify), DWORD_PTR(this), CALLBACK_FUNCTION) !=
-        MMSYSERR_NOERROR) {
-        device = nullptr;
-        worker.finish();
-        worker.release();
-        releaseBuffers(headers);
-        return WAVE_IN_FAILED;
-    }
+        MMSYSERR_NOERROR)
+        return failStart();
     for (WAVEHDR& header : headers) {
         waveInPrepareHeader(device, &header, sizeof header);
         waveInAddBuffer(device, &header, sizeof header);
@@ -38,6 +31,15 @@ int WaveRecorder::start() {
     worker.run();
     waveInStart(device);
     return 0;
+}
+
+// Releases whatever start made before it failed; each step is safe when its part was never made.
+int WaveRecorder::failStart() {
+    device = nullptr;
+    worker.finish();
+    worker.release();
+    releaseBuffers(headers);
+    return WAVE_IN_FAILED;
 }
 
 int WaveRecorder::stop() {
@@ -76,6 +78,6 @@ void WaveRecorder::postBlock(const WAVEHDR& header) {
     int8_t* block = newSampleBlock(count);
     if (block == nullptr) return;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(header.lpData);
-    for (uint32_t k = 0; k < count; ++k) block[k] = recordedSample(int16_t(bytes[2 * k] | bytes[2 * k + 1] << 8));
+    for (uint32_t k = 0; k < count; ++k) block[k] = recordedSample(int16_t(littleEndian16(bytes + 2 * k)));
     if (!postNotification(WM_SAMPLEBLOCK, count, intptr_t(block))) releaseSampleBlock(block);
 }

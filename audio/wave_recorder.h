@@ -28,6 +28,7 @@ public:
 private:
     static void CALLBACK notify(HWAVEIN device, UINT message, DWORD_PTR recorder, DWORD_PTR header, DWORD_PTR);
     static void bufferFilled(void* recorder, WAVEHDR& header);
+    int failStart();
     void postBlock(const WAVEHDR& header);
 
     HWAVEIN device = nullptr;  // set while recording

@@ -1,4 +1,4 @@
-#include "file_decoder.h"
+#include "decode/file_decoder.h"
 
 #include <new>
 

@@ -35,6 +35,16 @@ public:
     bool decodeBuffer();
     // The next block completed so far, classified; false when none is waiting.
     bool takeBlock(BlockResult& block);
+    // Decodes the rest of the stream, handing every block to onBlock in order.
+    template <typename OnBlock>
+    void decodeRest(OnBlock onBlock) {
+        BlockResult block;
+        bool more;
+        do {
+            more = decodeBuffer();
+            while (takeBlock(block)) onBlock(block);
+        } while (more);
+    }
     void close();
 
     uint32_t sampleRate() const { return wav.layout.sampleRate; }

@@ -2,11 +2,12 @@
 // zerbafon window finds them when it plays the file.
 #include <cstdio>
 
-#include "file_decoder.h"
-#include "options.h"
-#include "path_text.h"
-#include "report.h"
-#include "wav_error_text.h"
+#include "decode/arguments.h"
+#include "decode/file_decoder.h"
+#include "decode/options.h"
+#include "decode/path_text.h"
+#include "decode/report.h"
+#include "decode/wav_error_text.h"
 
 static const char PROGRAM[] = "zerbafon-decode";
 static const char VERSION[] = "1.0";
@@ -27,21 +28,17 @@ static const char USAGE[] =
     "Exit status: 0 when every file was decoded, 1 when any could not be, 2 for bad usage.\n";
 
 // Decodes one file into the report; false (with the message on standard error) when it cannot be opened.
-static bool decode(const PathChar* path, FileDecoder& decoder, Report& report) {
-    std::string name = pathText(path);
-    int result = decoder.open(path);
+static bool decode(const std::string& argument, FileDecoder& decoder, Report& report) {
+    PathString path = platformPath(argument);
+    std::string name = pathText(path.c_str());
+    int result = decoder.open(path.c_str());
     if (result != WAV_OK) {
         std::fflush(stdout);  // keeps the message after the lines of the files before it
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
         return false;
     }
     report.beginFile(name, decoder);
-    BlockResult block;
-    bool more;
-    do {
-        more = decoder.decodeBuffer();
-        while (decoder.takeBlock(block)) report.block(block);
-    } while (more);
+    decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
     report.endFile();
     decoder.close();
     return true;
@@ -64,7 +61,7 @@ static int run(int argc, PathChar** argv) {
     static FileDecoder decoder;
     Report report(options.format, options.files.size() > 1);
     bool allDecoded = true;
-    for (const PathChar* path : options.files) allDecoded = decode(path, decoder, report) && allDecoded;
+    for (const std::string& file : options.files) allDecoded = decode(file, decoder, report) && allDecoded;
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
         return 1;

@@ -11,8 +11,8 @@ struct Options {
     OutputFormat format = FORMAT_KEYS;
     bool help = false;
     bool version = false;
-    std::vector<const PathChar*> files;
-    std::string error;  // what was wrong with the command line; empty when nothing
+    std::vector<std::string> files;  // as argument text (arguments.h)
+    std::string error;               // what was wrong with the command line; empty when nothing
 };
 
 // Options and files may come in any order; "--" ends the options, and "-" alone

@@ -1,4 +1,4 @@
-#include "path_text.h"
+#include "decode/path_text.h"
 
 #include <cstdint>
 
@@ -21,15 +21,15 @@ static void appendUtf8(std::string& out, uint32_t c) {
     }
 }
 
-std::string pathText(const PathChar* path) {
+std::string wideText(const wchar_t* text, bool keepLoneSurrogates) {
     const uint32_t REPLACEMENT = 0xFFFD;
     std::string out;
-    for (const wchar_t* p = path; *p; ++p) {
+    for (const wchar_t* p = text; *p; ++p) {
         uint32_t unit = uint16_t(*p);
         if (unit >= 0xD800 && unit < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
             uint32_t low = uint16_t(*++p);
             appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        } else if (unit >= 0xD800 && unit < 0xE000) {
+        } else if (unit >= 0xD800 && unit < 0xE000 && !keepLoneSurrogates) {
             appendUtf8(out, REPLACEMENT);
         } else {
             appendUtf8(out, unit);
@@ -37,6 +37,8 @@ std::string pathText(const PathChar* path) {
     }
     return out;
 }
+
+std::string pathText(const PathChar* path) { return wideText(path, false); }
 #else
 std::string pathText(const PathChar* path) { return std::string(path); }
 #endif

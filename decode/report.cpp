@@ -1,9 +1,9 @@
-#include "report.h"
+#include "decode/report.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "json_string.h"
+#include "decode/json_escape.h"
 
 void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) {
     decoder = &fileDecoder;
@@ -20,7 +20,7 @@ void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) 
         headerWritten = true;
         break;
     case FORMAT_JSON:
-        std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 ",\"presses\":[", jsonString(name).c_str(),
+        std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 ",\"presses\":[", jsonEscaped(name).c_str(),
                     decoder->sampleRate());
         break;
     }

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "file_decoder.h"
-#include "options.h"
-#include "press_grouper.h"
+#include "decode/file_decoder.h"
+#include "decode/options.h"
+#include "decode/press_grouper.h"
 
 class Report {
 public:

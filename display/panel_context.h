@@ -2,7 +2,7 @@
 // Where the panels' device contexts come from: the main dialog's controls.
 #include <windows.h>
 
-#include "window/window_handle.h"
+#include "delivery/window_handle.h"
 
 // Runs paint with the device context of the dialog's control id, then releases it.
 template <typename Paint>

@@ -9,7 +9,7 @@
 #include "display/panels.h"
 #include "resources/resource.h"
 #include "window/commands.h"
-#include "window/window_handle.h"
+#include "delivery/window_handle.h"
 
 HINSTANCE moduleHandle;
 WCHAR caption[CAPTION_CAPACITY];

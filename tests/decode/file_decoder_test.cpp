@@ -50,12 +50,7 @@ std::vector<Energies> reference(uint32_t rate, const std::vector<int8_t>& sample
 std::vector<BlockResult> decodeAll(FileDecoder& decoder, const std::string& name) {
     std::vector<BlockResult> blocks;
     EXPECT_EQ(decoder.open(pathOf(name).c_str()), WAV_OK) << name;
-    BlockResult block;
-    bool more;
-    do {
-        more = decoder.decodeBuffer();
-        while (decoder.takeBlock(block)) blocks.push_back(block);
-    } while (more);
+    decoder.decodeRest([&](const BlockResult& block) { blocks.push_back(block); });
     EXPECT_FALSE(decoder.decodeBuffer()) << "the stream stays ended";
     return blocks;
 }

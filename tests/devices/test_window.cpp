@@ -5,7 +5,7 @@
 #include "analysis/messages.h"
 #include "audio/wave_player.h"
 #include "audio/wave_recorder.h"
-#include "window/window_handle.h"
+#include "delivery/window_handle.h"
 
 namespace {
 TestWindow* current = nullptr;

@@ -17,15 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Report json(FORMAT_JSON, false);
     blocks.beginFile(path, decoder);
     json.beginFile(path, decoder);
-    BlockResult block;
-    bool more;
-    do {
-        more = decoder.decodeBuffer();
-        while (decoder.takeBlock(block)) {
-            blocks.block(block);
-            json.block(block);
-        }
-    } while (more);
+    decoder.decodeRest([&](const BlockResult& block) {
+        blocks.block(block);
+        json.block(block);
+    });
     blocks.endFile();
     json.endFile();
     decoder.close();

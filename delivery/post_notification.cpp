@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "analysis/notify.h"
-#include "window/window_handle.h"
+#include "delivery/window_handle.h"
 
 HWND windowHandle;
 

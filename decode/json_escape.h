@@ -9,5 +9,5 @@
 // 0x1F (\b \f \n \r \t, the rest as \u00XX) and 0x7F (\u007f).
 #include <string>
 
-// The quoted literal.
-std::string jsonString(const std::string& bytes);
+// The quoted, escaped literal.
+std::string jsonEscaped(const std::string& bytes);
