@@ -37,7 +37,7 @@ static bool decode(const std::string& argument, FileDecoder& decoder, Report& re
         std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
         return false;
     }
-    report.beginFile(name, decoder);
+    report.beginFile(name, decoder.blockTiming(), decoder.isStream());
     decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
     report.endFile();
     decoder.close();

@@ -5,11 +5,13 @@
 
 #include "decode/json_escape.h"
 
-void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) {
-    decoder = &fileDecoder;
+void Report::beginFile(const std::string& name, const BlockTiming& blockTiming, bool live) {
+    timing = blockTiming;
+    flushEachPress = live;
     fileName = name;
     grouper = PressGrouper();
     pressCount = 0;
+    blockCount = 0;
     switch (format) {
     case FORMAT_KEYS:
         if (severalFiles) std::printf("%s\t", name.c_str());
@@ -21,15 +23,16 @@ void Report::beginFile(const std::string& name, const FileDecoder& fileDecoder) 
         break;
     case FORMAT_JSON:
         std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 ",\"presses\":[", jsonEscaped(name).c_str(),
-                    decoder->sampleRate());
+                    timing.sampleRate);
         break;
     }
 }
 
 void Report::block(const BlockResult& block) {
+    ++blockCount;
     if (format == FORMAT_BLOCKS) {
         if (severalFiles) std::printf("%s\t", fileName.c_str());
-        std::printf("%" PRIu64 "\t%.6f", block.index, decoder->blockStart(block.index));
+        std::printf("%" PRIu64 "\t%.6f", block.index, timing.blockStart(block.index));
         for (uint16_t entry : block.energies.entries) std::printf("\t%u", unsigned(entry));
         std::printf("\t%c\n", block.key ? block.key : '-');
         return;
@@ -42,17 +45,19 @@ void Report::endFile() {
     Press ended;
     if (format != FORMAT_BLOCKS && grouper.finish(ended)) press(ended);
     if (format == FORMAT_KEYS) std::putchar('\n');
-    if (format == FORMAT_JSON) std::printf("],\"blockCount\":%" PRIu64 "}\n", decoder->blocksTaken());
+    if (format == FORMAT_JSON) std::printf("],\"blockCount\":%" PRIu64 "}\n", blockCount);
 }
 
 void Report::press(const Press& press) {
     if (format == FORMAT_KEYS) {
         std::putchar(press.key);
+        if (flushEachPress) std::fflush(stdout);
         return;
     }
-    double start = decoder->blockStart(press.firstBlock);
-    double end = decoder->blockStart(press.firstBlock + press.blockCount);
+    double start = timing.blockStart(press.firstBlock);
+    double end = timing.blockStart(press.firstBlock + press.blockCount);
     std::printf("%s{\"key\":\"%c\",\"firstBlock\":%" PRIu64 ",\"blockCount\":%" PRIu64 ",\"start\":%.6f,\"end\":%.6f}",
                 pressCount ? "," : "", press.key, press.firstBlock, press.blockCount, start, end);
     ++pressCount;
+    if (flushEachPress) std::fflush(stdout);
 }

@@ -7,7 +7,9 @@
 //           column names the file
 //   json    one object per file and line
 //
-// Everything is written as it comes, so nothing grows with the file's length.
+// Everything is written as it comes, so nothing grows with the file's length. For
+// a live input each press is also flushed as soon as it has ended (the block
+// after it has come), so that a pipe shows the keys as they are pressed.
 #include <cstdint>
 #include <string>
 
@@ -19,8 +21,8 @@ class Report {
 public:
     Report(OutputFormat format, bool severalFiles) : format(format), severalFiles(severalFiles) {}
 
-    // name: the file as the output spells it (UTF-8).
-    void beginFile(const std::string& name, const FileDecoder& decoder);
+    // name: the file as the output spells it (UTF-8); live: flush every press.
+    void beginFile(const std::string& name, const BlockTiming& timing, bool live = false);
     void block(const BlockResult& block);
     void endFile();
 
@@ -30,7 +32,9 @@ private:
     OutputFormat format;
     bool severalFiles;
     bool headerWritten = false;
-    const FileDecoder* decoder = nullptr;
+    BlockTiming timing;
+    bool flushEachPress = false;
+    uint64_t blockCount = 0;
     std::string fileName;
     PressGrouper grouper;
     uint64_t pressCount = 0;

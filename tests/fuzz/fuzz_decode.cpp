@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!path || decoder.open(path) != WAV_OK) return 0;
     Report blocks(FORMAT_BLOCKS, false);
     Report json(FORMAT_JSON, false);
-    blocks.beginFile(path, decoder);
-    json.beginFile(path, decoder);
+    blocks.beginFile(path, decoder.blockTiming());
+    json.beginFile(path, decoder.blockTiming());
     decoder.decodeRest([&](const BlockResult& block) {
         blocks.block(block);
         json.block(block);
