@@ -64,6 +64,8 @@ public:
     // Files: the number of whole blocks in the data, known before decoding.
     bool knowsLength() const { return input.canSeek() && unit == blockBytes; }
     uint64_t blockTotal() const { return totalBlocks; }
+    // The input bytes of one block (256·D frames).
+    uint64_t bytesPerBlock() const { return uint64_t(ToneDetector::BLOCK_LENGTH) * timing.groupSize * input.layout().frameSize; }
     // Files: decodes only blocks first to first + count - 1 (numbered as in the whole file).
     bool restrict(uint64_t first, uint64_t count);
 

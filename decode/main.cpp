@@ -1,19 +1,20 @@
 // zerbafon-decode: the keys in WAV files, found block by block exactly as the
 // zerbafon window finds them when it plays the file.
 #include <cstdio>
+#include <string>
+#include <thread>
 
-#include "decode/arguments.h"
-#include "decode/file_decoder.h"
+#include "decode/decode_run.h"
+#include "decode/input_list.h"
 #include "decode/options.h"
-#include "decode/path_text.h"
+#include "decode/progress.h"
 #include "decode/report.h"
-#include "decode/wav_error_text.h"
 
 static const char PROGRAM[] = "zerbafon-decode";
 static const char VERSION[] = "1.0";
 
 static const char USAGE[] =
-    "usage: zerbafon-decode [--blocks | --json] FILE...\n"
+    "usage: zerbafon-decode [--blocks | --json] [OPTION...] FILE|FOLDER|-...\n"
     "Finds the DTMF keys in WAV files, block by block as the zerbafon window does.\n"
     "\n"
     "  (no option)  the keys of each file; with several files FILE<TAB>KEYS per line\n"
@@ -22,34 +23,27 @@ static const char USAGE[] =
     "               the block's power, the key or '-'\n"
     "  --json       one JSON object per file and line: file, sampleRate, presses\n"
     "               (key, firstBlock, blockCount, start, end in seconds), blockCount\n"
+    "  -j, --jobs N decode on N threads (default: one per core); the output is the same\n"
+    "  --files-from LIST  also the paths in LIST, one a line ('-': standard input)\n"
+    "  -q, --quiet  no progress line on a terminal\n"
+    "  --raw --rate R --encoding E [--channels N]\n"
+    "               headerless samples, E one of u8 s8 s16le s16be mulaw alaw f32le\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
+    "A FOLDER stands for every .wav file in it and below, in sorted order; '-' reads\n"
+    "standard input (a WAV stream, or raw samples with --raw), and keys are printed\n"
+    "as soon as each press ends.\n"
     "Exit status: 0 when every file was decoded, 1 when any could not be, 2 for bad usage.\n";
 
-// Decodes one file into the report; false (with the message on standard error) when it cannot be opened.
-static bool decode(const std::string& argument, FileDecoder& decoder, Report& report) {
-    PathString path = platformPath(argument);
-    std::string name = pathText(path.c_str());
-    int result = decoder.open(path.c_str());
-    if (result != WAV_OK) {
-        std::fflush(stdout);  // keeps the message after the lines of the files before it
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
-        return false;
-    }
-    report.beginFile(name, decoder.blockTiming(), decoder.isStream());
-    decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
-    report.endFile();
-    decoder.close();
-    return true;
+static int usageError(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, message.c_str(), PROGRAM);
+    return 2;
 }
 
 static int run(int argc, PathChar** argv) {
     Options options = parseOptions(argc, argv);
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, options.error.c_str(), PROGRAM);
-        return 2;
-    }
+    if (!options.error.empty()) return usageError(options.error);
     if (options.help) {
         std::fputs(USAGE, stdout);
         return 0;
@@ -58,10 +52,20 @@ static int run(int argc, PathChar** argv) {
         std::printf("%s %s\n", PROGRAM, VERSION);
         return 0;
     }
-    static FileDecoder decoder;
-    Report report(options.format, options.files.size() > 1);
-    bool allDecoded = true;
-    for (const std::string& file : options.files) allDecoded = decode(file, decoder, report) && allDecoded;
+    InputList inputs;
+    std::string listError;
+    if (!listInputs(options.files, options.filesFrom, inputs, listError)) return usageError(listError);
+    InputKind kind;
+    kind.raw = options.raw;
+    kind.encoding = options.rawEncoding;
+    kind.rate = options.rawRate;
+    kind.channels = options.rawChannels;
+    unsigned threads = options.jobs;
+    if (threads == 0) threads = std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1;
+
+    Report report(options.format, inputs.paths.size() > 1 || inputs.fromFolderOrList);
+    Progress progress(!options.quiet && standardErrorIsTerminal(), inputs.paths);
+    bool allDecoded = decodeInputs(inputs.paths, kind, threads, report, progress);
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
         return 1;
