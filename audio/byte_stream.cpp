@@ -1,6 +1,7 @@
 #include "audio/byte_stream.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 

@@ -498,6 +498,11 @@ def test_jobs():
 
 def test_folders():
     """Folders as arguments, --files-from, and a failing file among them."""
+    def decode(arguments):
+        # Found paths use the platform's separator: '\\' under Windows.
+        code, out, err = run(args.decoder, arguments)
+        return code, out.replace(b"\\", b"/"), err.replace(b"\\", b"/")
+
     tonegen("one.wav", "1")
     tree = {
         "tree/a.wav": "12", "tree/B.WAV": "3", "tree/sub/c.Wav": "45", "tree/sub/deeper/d.wav": "6",
@@ -535,7 +540,7 @@ def test_folders():
     command = ([args.emulator] if args.emulator else []) + [args.decoder, "--files-from", "-", "one.wav"]
     with open(os.path.join(args.work, "list.txt"), "rb") as f:
         done = subprocess.run(command, cwd=args.work, stdin=f, capture_output=True)
-    check(done.stdout.replace(b"\r\n", b"\n") == want_out, "--files-from -: %r" % done.stdout)
+    check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
     code, out, err = decode(["--files-from", "no-such-list.txt"])
     check(code == 2 and err.startswith(b"zerbafon-decode: cannot read the list 'no-such-list.txt'"),
           "a missing list: %d %r" % (code, err))
@@ -544,8 +549,10 @@ def test_folders():
 def decode_stdin(arguments, data):
     command = ([args.emulator] if args.emulator else []) + [args.decoder] + arguments
     done = subprocess.run(command, cwd=args.work, input=data, capture_output=True)
-    out = done.stdout.replace(b"\r\n", b"\n") if args.emulator else done.stdout
-    return done.returncode, out, done.stderr
+    out, err = done.stdout, done.stderr
+    if args.emulator:
+        out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+    return done.returncode, out, err
 
 
 def without_name(out, name):
@@ -663,9 +670,55 @@ def test_live():
           "(played for %.1f s) while the pipe was still open" % (seen, played))
 
 
+def test_progress():
+    """The progress line: on a terminal once the work runs past a second; never with
+    --quiet or when standard error is not a terminal."""
+    if args.emulator:
+        print("progress: a terminal under the emulator is not the program's console; not run there")
+        return
+    import pty
+    tonegen("slow.wav", "2468", "--bits", "16", "--tone-ms", "300", "--gap-ms", "300")
+    data = sample_data("slow.wav")
+    raw = ["--raw", "--rate", "8000", "--encoding", "s16le", "-"]
+
+    def slowly(options, terminal):
+        """Feeds the samples over about two seconds; the decoder's standard error is a terminal or a pipe."""
+        master, slave = pty.openpty() if terminal else os.pipe()[::-1]
+        decoder = subprocess.Popen([args.decoder] + options + raw, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=slave, cwd=args.work)
+        os.close(slave)
+        pieces = 20
+        for k in range(pieces):
+            decoder.stdin.write(data[k * len(data) // pieces:(k + 1) * len(data) // pieces])
+            decoder.stdin.flush()
+            time.sleep(0.1)
+        decoder.stdin.close()
+        out = decoder.stdout.read()
+        decoder.wait()
+        err = b""
+        while True:
+            try:
+                piece = os.read(master, 4096)
+            except OSError:
+                break
+            if not piece:
+                break
+            err += piece
+        os.close(master)
+        return out, err
+
+    out, err = slowly([], True)
+    check(out == b"2468\n", "keys with progress: %r" % out)
+    check(b"0 of 1 files" in err and b"times real time" in err, "no progress line on a terminal: %r" % err[:200])
+    check(err.endswith(b"\r" + b" " * 79 + b"\r"), "the line is cleared at the end: %r" % err[-100:])
+    for options, terminal, what in (([ "--quiet"], True, "--quiet"), ([], False, "a pipe")):
+        out, err = slowly(options, terminal)
+        check(out == b"2468\n" and err == b"", "%s: %r %r" % (what, out, err))
+
+
 GROUPS = {"hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
           "several": test_several, "names": test_names, "large": test_large, "jobs": test_jobs,
-          "folders": test_folders, "streams": test_streams, "live": test_live}
+          "folders": test_folders, "streams": test_streams, "live": test_live, "progress": test_progress}
 
 
 def main():
