@@ -23,6 +23,7 @@ void buildTablesOnce() {
 const uint32_t PIECE_BYTES = 64 * 1024;
 // Above this a block is not held whole (only rates with frames of megabytes get there).
 const uint32_t LARGEST_BLOCK_BYTES = 4u << 20;
+const uint32_t ROWS_WORTH_BLOCKS = 128;
 
 bool isStandardInput(const PathChar* path) { return path[0] == '-' && path[1] == 0; }
 
@@ -50,7 +51,9 @@ int FileDecoder::open(const PathChar* path, const InputKind& kind) {
     bytes.resize(piece);
     samples.resize(piece / layout.frameSize);
     energies.resize(detector.blocksIn(samples.size()));
-    rows = sharedRows(detector.allIncrements());
+    // Building rows for a new rate takes about as long as 100 blocks sample by
+    // sample: a short input does without them.
+    if (input.remaining() >= uint64_t(ROWS_WORTH_BLOCKS) * blockBytes) rows = sharedRows(detector.allIncrements());
     totalBlocks = blockBytes && input.remaining() != TO_THE_END ? input.remaining() / blockBytes : 0;
     ended = false;
     return WAV_OK;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for as long as asked (default 10 minutes each), from the
 # working corpus in build/fuzz, seeded by tests/fuzz/seeds.
-# Usage: scripts/fuzz.sh [SECONDS] [reader|decode|stream ...]
+# Usage: [FUZZ_FORKS=N] scripts/fuzz.sh [SECONDS] [reader|decode|stream ...]
+# With FUZZ_FORKS above 1 each target runs that many fuzzing processes at once
+# (libFuzzer's fork mode) and the last status line gives the executions of all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-600}
+forks=${FUZZ_FORKS:-1}
 shift || true
 if [ $# -gt 0 ]; then targets=("$@"); else targets=(reader decode stream); fi
 
@@ -16,7 +19,11 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   corpus="build/fuzz/tests/fuzz/corpus-$t"
   mkdir -p "$corpus"
-  "build/fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="build/fuzz/tests/fuzz/$t-" "$corpus" tests/fuzz/seeds 2>&1 |
-    grep -E '^(stat::|Done|==|SUMMARY|artifact)' || true
+  fork=()
+  [ "$forks" -gt 1 ] && fork=(-fork="$forks")
+  log="build/fuzz/tests/fuzz/fuzz-$t.log"
+  "build/fuzz/tests/fuzz/fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="build/fuzz/tests/fuzz/$t-" "$corpus" tests/fuzz/seeds >"$log" 2>&1 || true
+  grep -E '^(stat::|Done|==|SUMMARY|artifact)' "$log" || true
+  grep -E '^#[0-9]+: cov' "$log" | tail -n 1 || true  # fork mode: the executions of all processes
 done
