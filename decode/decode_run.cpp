@@ -152,6 +152,7 @@ void ParallelRun::decodePiece(Piece& piece, FileDecoder& decoder) {
     piece.bytesPerBlock = decoder.bytesPerBlock();
     // A file changed since it was planned: its run is left empty, as a failed read ends a file.
     if (!piece.whole && !decoder.restrict(piece.first, piece.count)) return;
+    piece.blocks.reserve(piece.whole ? 0 : piece.count);
     decoder.decodeRest([&](const BlockResult& block) { piece.blocks.push_back(block); });
     decoder.close();
 }
