@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include "version.h"
+
 #include "decode/decode_run.h"
 #include "decode/input_list.h"
 #include "decode/options.h"
@@ -11,7 +13,6 @@
 #include "decode/report.h"
 
 static const char PROGRAM[] = "zerbafon-decode";
-static const char VERSION[] = "1.0";
 
 static const char USAGE[] =
     "usage: zerbafon-decode [--blocks | --json] [OPTION...] FILE|FOLDER|-...\n"
@@ -49,7 +50,7 @@ static int run(int argc, PathChar** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", PROGRAM, VERSION);
+        std::printf("%s %s\n", PROGRAM, ZERBAFON_VERSION);
         return 0;
     }
     InputList inputs;

@@ -23,7 +23,11 @@ configure() {
           targets=(--target fuzz_reader fuzz_decode fuzz_stream) ;;
     *) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake") ;;
   esac
-  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs" "${targets[@]}"
+  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs" "${targets[@]}" || return 1
+  # What a user downloads: the .deb natively, the zip on each Windows target.
+  case "$name" in
+    native | i686 | x86_64) cmake --build "build/$name" --target package ;;
+  esac
 }
 
 passed=0
@@ -85,6 +89,23 @@ if [ ${#windows[@]} -gt 0 ]; then
     fi
     count "build/logs/test-$c.log"
   done
+fi
+
+# The downloads: both archives, the .deb and the man page.
+if ! is_broken native && ! is_broken i686 && ! is_broken x86_64; then
+  echo "== release"
+  version=$(sed -n 's/^#define ZERBAFON_VERSION "\(.*\)"$/\1/p' build/native/generated/version.h)
+  python3 tests/release/check_release.py --source . --version "$version" \
+    --win64 "build/x86_64/zerbafon-$version-win64.zip" --win32 "build/i686/zerbafon-$version-win32.zip" \
+    --deb "$(ls build/native/zerbafon_"$version"_*.deb | head -n 1)" >build/logs/test-release.log 2>&1
+  cat build/logs/test-release.log
+  line=$(tail -n 1 build/logs/test-release.log)
+  if [[ "$line" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    passed=$((passed + BASH_REMATCH[1]))
+    failed=$((failed + BASH_REMATCH[2]))
+  else
+    failed=$((failed + 1))
+  fi
 fi
 
 echo "$passed passed, $failed failed"

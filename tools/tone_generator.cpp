@@ -1,9 +1,9 @@
-#include "tone_generator.h"
+#include "tools/tone_generator.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "tools/little_endian.h"
+#include "tools/wav_bytes.h"
 
 static const double PI = 3.14159265358979323846;
 
@@ -61,41 +61,20 @@ std::vector<int8_t> Signal::toInt8() const {
     return out;
 }
 
-static void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 std::vector<uint8_t> wavFileBytes(const Signal& signal, const WavLayout& layout) {
     uint32_t frameBytes = layout.channels * (layout.bitsPerSample / 8);
-    uint32_t dataBytes = uint32_t(signal.length()) * frameBytes;
-    std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes + 1);
-    putTag(out, "RIFF");
-    put32(out, 4 + 8 + 16 + 8 + dataBytes + (dataBytes & 1));
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, layout.channels);
-    put32(out, layout.sampleRate);
-    put32(out, layout.sampleRate * frameBytes);
-    put16(out, frameBytes);
-    put16(out, layout.bitsPerSample);
-    putTag(out, "data");
-    put32(out, dataBytes);
+    Bytes data;
+    data.reserve(signal.length() * frameBytes);
     for (double v : signal.samples()) {
         for (uint16_t c = 0; c < layout.channels; ++c) {
-            if (layout.bitsPerSample == 8)
-                out.push_back(uint8_t(clampRound(v, -128, 127) + 128));
-            else
-                put16(out, uint16_t(clampRound(v * 256, -32768, 32767)));
+            if (layout.bitsPerSample == 8) {
+                data.push_back(uint8_t(clampRound(v, -128, 127) + 128));
+            } else {
+                uint16_t sample = uint16_t(clampRound(v * 256, -32768, 32767));
+                data.push_back(uint8_t(sample));
+                data.push_back(uint8_t(sample >> 8));
+            }
         }
     }
-    if (dataBytes & 1) out.push_back(0);  // chunks are padded to an even size
-    return out;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return waveFile(pcmFormat(layout.channels, layout.sampleRate, layout.bitsPerSample), data);
 }

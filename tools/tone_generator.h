@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/wav_bytes.h"
+
 struct Tone {
     double frequency;
     double amplitude;
@@ -47,4 +49,3 @@ struct WavLayout {
 
 // The bytes of a canonical PCM WAV file ("RIFF", "fmt ", "data") of the signal.
 std::vector<uint8_t> wavFileBytes(const Signal& signal, const WavLayout& layout);
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);

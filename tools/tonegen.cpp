@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tone_generator.h"
+#include "tools/tone_generator.h"
 
 static void usage() {
     std::fputs(

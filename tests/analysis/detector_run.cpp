@@ -25,9 +25,3 @@ std::vector<Energies> runDetector(ToneDetector& detector, const std::vector<int8
     }
     return blocks;
 }
-
-ToneEnergies toToneEnergies(const Energies& energies) {
-    ToneEnergies out;
-    for (int i = 0; i < 8; ++i) out.entries[i] = energies[i];
-    return out;
-}

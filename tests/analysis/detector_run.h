@@ -6,13 +6,10 @@
 
 #include "analysis/messages.h"
 #include "analysis/tone_detector.h"
-
-using Energies = std::array<uint16_t, 8>;
+#include "tests/energies.h"
 
 // Builds the global tables once, as the window does when it starts.
 void buildTables();
 
 // Feeds every sample, then takes each WM_TONEENERGIES from the queue, copying and releasing it.
 std::vector<Energies> runDetector(ToneDetector& detector, const std::vector<int8_t>& samples);
-
-ToneEnergies toToneEnergies(const Energies& energies);

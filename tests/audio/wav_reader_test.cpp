@@ -16,7 +16,7 @@
 #include "audio/sample_layout.h"
 #include "audio/wav_reader.h"
 #include "audio/wav_stream.h"
-#include "wav_bytes.h"
+#include "tools/wav_bytes.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ class WavReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(WavReaderTable, OpensOrRefuses) {
     const ReaderCase& c = GetParam();
-    Path path = writeFile(std::string(RIFF_LAYER_NAME "_") + c.name + ".wav", c.file);
+    Path path = writeNamedFile(std::string(RIFF_LAYER_NAME "_") + c.name + ".wav", c.file);
     HandleProbe probe(path);
     WavFile wav;
 
@@ -250,7 +250,7 @@ TEST_P(WavReaderTable, OpensOrRefuses) {
 // the layout and the data. The streams here are the files, read without a seek.
 TEST_P(WavReaderTable, StreamedGivesTheSame) {
     const ReaderCase& c = GetParam();
-    Path path = writeFile(std::string(RIFF_LAYER_NAME "_stream_") + c.name + ".wav", c.file);
+    Path path = writeNamedFile(std::string(RIFF_LAYER_NAME "_stream_") + c.name + ".wav", c.file);
     ByteStream stream;
     ASSERT_TRUE(stream.openFile(path.c_str()));
     SampleLayout layout;
@@ -291,8 +291,8 @@ TEST(WavReader, FolderCannotBeOpened) {
 
 // A second file opened with the same record replaces the first cleanly.
 TEST(WavReader, ReopensAfterClose) {
-    Path first = writeFile(RIFF_LAYER_NAME "_ReopenFirst.wav", fmtThenData(pcm8, {0x10}));
-    Path second = writeFile(RIFF_LAYER_NAME "_ReopenSecond.wav", fmtThenData(pcmFormat(1, 8000, 16), {0x00, 0x20}));
+    Path first = writeNamedFile(RIFF_LAYER_NAME "_ReopenFirst.wav", fmtThenData(pcm8, {0x10}));
+    Path second = writeNamedFile(RIFF_LAYER_NAME "_ReopenSecond.wav", fmtThenData(pcmFormat(1, 8000, 16), {0x00, 0x20}));
     WavFile wav;
     ASSERT_EQ(openWavFile(first.c_str(), wav), WAV_OK);
     closeWavFile(wav);
@@ -316,7 +316,7 @@ TEST(WavStream, OpenSizesRunToTheEnd) {
         SCOPED_TRACE(c.name);
         Bytes file = text("RIFF") + le32(c.riffSize) + text("WAVE") + chunk("fmt ", pcm8) +
                      chunkDeclaring("data", c.dataSize, samples);
-        Path path = writeFile(std::string(RIFF_LAYER_NAME "_open_") + c.name + ".wav", file);
+        Path path = writeNamedFile(std::string(RIFF_LAYER_NAME "_open_") + c.name + ".wav", file);
         ByteStream stream;
         ASSERT_TRUE(stream.openFile(path.c_str()));
         SampleLayout layout;

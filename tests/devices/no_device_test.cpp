@@ -20,7 +20,7 @@ protected:
 // The stream was announced before the device refused; afterwards no file stays
 // open (it can be deleted) and the player is idle, so the next open tries again.
 TEST_F(NoDeviceTest, PlayerGivesMinus6AndLeavesNothingOpen) {
-    std::vector<uint8_t> bytes = wavBytes(formatChunk(1, 1, 8000, 8), std::vector<uint8_t>(900, 128));
+    std::vector<uint8_t> bytes = waveFile(plainFormat(1, 1, 8000, 8), std::vector<uint8_t>(900, 128));
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::wstring path = useFile(bytes, L"nodev.wav");
         EXPECT_EQ(-6, wavePlayer.open()) << attempt;
@@ -38,9 +38,9 @@ TEST_F(NoDeviceTest, PlayerGivesMinus6AndLeavesNothingOpen) {
 // A format that cannot be converted is refused by the reader, before anything
 // is posted and before the device is asked (which would give -6 here).
 TEST_F(NoDeviceTest, UnsupportedFormatGivesMinus8BeforeTheDevice) {
-    std::vector<uint8_t> format = formatChunk(2, 1, 8000, 4);  // Microsoft ADPCM
+    std::vector<uint8_t> format = plainFormat(2, 1, 8000, 4);  // Microsoft ADPCM
     format.insert(format.end(), {2, 0, 0xF9, 0x01});            // cbSize 2, 505 samples per block
-    std::wstring path = useFile(wavBytes(format, std::vector<uint8_t>(512, 0)), L"adpcm.wav");
+    std::wstring path = useFile(waveFile(format, std::vector<uint8_t>(512, 0)), L"adpcm.wav");
     EXPECT_EQ(-8, wavePlayer.open());
     EXPECT_FALSE(wavePlayer.isPlaying());
     EXPECT_TRUE(DeleteFileW(path.c_str()));

@@ -20,7 +20,7 @@ std::vector<uint8_t> pattern(size_t n, unsigned step) {
     return bytes;
 }
 
-std::vector<uint8_t> file900() { return wavBytes(formatChunk(1, 1, 8000, 8), pattern(900, 7)); }
+std::vector<uint8_t> file900() { return waveFile(plainFormat(1, 1, 8000, 8), pattern(900, 7)); }
 
 class PlayerTest : public ::testing::Test {
 protected:
@@ -76,7 +76,7 @@ TEST_F(PlayerTest, EightBitFilePlaysAsBlocksThenTwoEnds) {
 TEST_F(PlayerTest, SixteenBitStereoGivesTheFirstChannelsUpperByte) {
     const size_t frames = 1000;
     std::vector<uint8_t> data = pattern(frames * 4, 37);
-    useFile(wavBytes(formatChunk(1, 2, 8000, 16), data), L"p16.wav");
+    useFile(waveFile(plainFormat(1, 2, 8000, 16), data), L"p16.wav");
     ASSERT_EQ(0, wavePlayer.open());
     ASSERT_TRUE(playToEnd());
 
@@ -98,7 +98,7 @@ TEST_F(PlayerTest, OpenWhilePlayingChangesNothing) {
     ASSERT_EQ(0, wavePlayer.open());
     ASSERT_TRUE(window.pumpUntil([&] { return window.countOf(WM_SAMPLEBLOCK) >= 1; }, PATIENCE));
 
-    useFile(wavBytes(formatChunk(1, 1, 11025, 8), pattern(900, 7)), L"p11025.wav");
+    useFile(waveFile(plainFormat(1, 1, 11025, 8), pattern(900, 7)), L"p11025.wav");
     EXPECT_EQ(0, wavePlayer.open());
     EXPECT_TRUE(wavePlayer.isPlaying());
     EXPECT_EQ(8000u, wavePlayer.sampleRate());
@@ -128,7 +128,7 @@ class TruncatedFileTest : public PlayerTest, public ::testing::WithParamInterfac
 TEST_P(TruncatedFileTest, EndsCleanlyAndTheNextFilePlays) {
     const Truncation& c = GetParam();
     std::vector<uint8_t> data = pattern(c.present, 5);
-    useFile(wavBytes(formatChunk(1, 1, 8000, c.bits), data, c.declared), L"pcut.wav");
+    useFile(waveFile(plainFormat(1, 1, 8000, c.bits), data, c.declared), L"pcut.wav");
     ASSERT_EQ(0, wavePlayer.open());
     ASSERT_TRUE(playToEnd()) << "no end of stream";
     EXPECT_FALSE(wavePlayer.isPlaying());

@@ -4,13 +4,8 @@
 #include <string>
 #include <vector>
 
-// A "fmt " body: the 16 bytes of a WAVEFORMATEX without cbSize.
-std::vector<uint8_t> formatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits);
+#include "tools/wav_bytes.h"
 
-// RIFF "WAVE" with "fmt " and "data"; the data chunk declares declaredSize bytes
-// and holds data (fewer bytes than declared make a file cut off in its data).
-std::vector<uint8_t> wavBytes(const std::vector<uint8_t>& format, const std::vector<uint8_t>& data, uint32_t declaredSize);
-std::vector<uint8_t> wavBytes(const std::vector<uint8_t>& format, const std::vector<uint8_t>& data);
 
 // Writes the bytes to a file of this name in the temporary folder and puts its
 // path into fileName; returns the path.

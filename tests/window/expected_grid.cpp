@@ -43,7 +43,7 @@ bool runAndRead(std::wstring commandLine, std::string& output) {
 
 }  // namespace
 
-bool expectedCells(const std::wstring& path, std::vector<CellEnergies>& cells) {
+bool expectedCells(const std::wstring& path, std::vector<Energies>& cells) {
     std::string output;
     std::wstring decoder = windowsPath(ZERBAFON_DECODE_EXE);
     if (!runAndRead(L"\"" + decoder + L"\" --blocks \"" + path + L"\"", output)) return false;
@@ -61,15 +61,9 @@ bool expectedCells(const std::wstring& path, std::vector<CellEnergies>& cells) {
                         &entries[7]) != 10 ||
             index != cells.size())
             return false;
-        CellEnergies cell;
+        Energies cell;
         for (int i = 0; i < 8; ++i) cell[i] = uint16_t(entries[i]);
         cells.push_back(cell);
     }
     return true;
-}
-
-ToneEnergies toToneEnergies(const CellEnergies& cell) {
-    ToneEnergies energies;
-    for (int i = 0; i < 8; ++i) energies.entries[i] = cell[i];
-    return energies;
 }

@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/messages.h"
-
-using CellEnergies = std::array<uint16_t, 8>;
+#include "tests/energies.h"
 
 // Runs zerbafon-decode --blocks on the file; false when it fails or prints
 // something other than its blocks.
-bool expectedCells(const std::wstring& path, std::vector<CellEnergies>& cells);
-
-ToneEnergies toToneEnergies(const CellEnergies& cell);
+bool expectedCells(const std::wstring& path, std::vector<Energies>& cells);

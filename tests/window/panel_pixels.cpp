@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/little_endian.h"
+#include "tools/wav_bytes.h"
 
 uint32_t barColour(int bar) { return bar < 4 ? LOW_BAR_RGB : bar < 7 ? HIGH_BAR_RGB : POWER_BAR_RGB; }
 
@@ -60,18 +60,10 @@ bool onlyCornerColours(const Pixels& pixels, int left, int top, int width, int h
 bool writeBmp(const std::string& path, const Pixels& pixels) {
     uint32_t rowBytes = (uint32_t(pixels.width) * 3 + 3) & ~3u;
     uint32_t imageBytes = rowBytes * uint32_t(pixels.height);
-    std::vector<uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, 54 + imageBytes);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, uint32_t(pixels.width));
-    put32(out, uint32_t(pixels.height));  // bottom-up
-    put16(out, 1);
-    put16(out, 24);
-    for (int i = 0; i < 6; ++i) put32(out, i == 1 ? imageBytes : 0);
+    // File header, then a BITMAPINFOHEADER of 24 bits per pixel, rows bottom-up.
+    Bytes out = text("BM") + le32(54 + imageBytes) + le32(0) + le32(54) + le32(40) + le32(uint32_t(pixels.width)) +
+                le32(uint32_t(pixels.height)) + le16(1) + le16(24) + le32(0) + le32(imageBytes) + le32(0) + le32(0) +
+                le32(0) + le32(0);
     for (int y = pixels.height - 1; y >= 0; --y) {
         size_t start = out.size();
         for (int x = 0; x < pixels.width; ++x) {

@@ -5,6 +5,7 @@
 
 #include "analysis/key_classifier.h"
 #include "tools/tone_generator.h"
+#include "tools/wav_bytes.h"
 
 namespace {
 const std::string FIXTURES = TEST_FIXTURE_DIR;  // Unix paths, from the build
@@ -14,37 +15,6 @@ const std::string SCREENSHOTS = TEST_SCREENSHOT_DIR;
 const std::wstring PROGRAM = windowsPath(ZERBAFON_EXE);
 
 std::wstring fixture(const char* name) { return windowsPath(FIXTURES + "/" + name); }
-
-void appendTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-void append32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-static void appendChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body) {
-    appendTag(out, tag);
-    append32(out, uint32_t(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    if (body.size() % 2) out.push_back(0);
-}
-std::vector<uint8_t> riffWave(const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks) {
-    std::vector<uint8_t> body;
-    appendTag(body, "WAVE");
-    for (const auto& c : chunks) appendChunk(body, c.first, c.second);
-    std::vector<uint8_t> out;
-    appendChunk(out, "RIFF", body);
-    return out;
-}
-// A "fmt " body: tag, channels, rate, byte rate, block align, bits.
-std::vector<uint8_t> formatBody(uint16_t tag, uint16_t bits) {
-    std::vector<uint8_t> f;
-    auto put16 = [&](uint16_t v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
-    put16(tag);
-    put16(1);
-    append32(f, 8000);
-    append32(f, 8000u * ((bits + 7) / 8));
-    put16(uint16_t((bits + 7) / 8));
-    put16(bits);
-    return f;
-}
 
 namespace {
 
@@ -79,16 +49,16 @@ public:
         writeKeys("long.wav", "12345678", wide, 300, 250);  // about 290 blocks
         writeKeys("noise.wav", "0123", phone, 100, 100, 8.0);  // no cell is silent
 
-        std::vector<uint8_t> pcm = formatBody(1, 8);
+        std::vector<uint8_t> pcm = plainFormat(1, 1, 8000, 8);
         std::vector<uint8_t> data(800, 0x80);
         writeBytes("not_riff.wav", std::vector<uint8_t>(64, 'x'));
-        writeBytes("no_fmt.wav", riffWave({{"data", data}}));
-        writeBytes("short_fmt.wav", riffWave({{"fmt ", std::vector<uint8_t>(pcm.begin(), pcm.begin() + 8)}, {"data", data}}));
-        writeBytes("no_data.wav", riffWave({{"fmt ", pcm}, {"LIST", std::vector<uint8_t>(12, 'i')}}));
-        writeBytes("adpcm.wav", riffWave({{"fmt ", formatBody(2, 4)}, {"data", data}}));
+        writeBytes("no_fmt.wav", wave(chunk("data", data)));
+        writeBytes("short_fmt.wav", wave(chunk("fmt ", Bytes(pcm.begin(), pcm.begin() + 8)) + chunk("data", data)));
+        writeBytes("no_data.wav", wave(chunk("fmt ", pcm) + chunk("LIST", Bytes(12, 'i'))));
+        writeBytes("adpcm.wav", wave(chunk("fmt ", plainFormat(2, 1, 8000, 4)) + chunk("data", data)));
         writeKeys("locked.wav", "1", phone, 100, 100);
         writeBytes("empty.wav", {});
-        writeBytes("empty_data.wav", riffWave({{"fmt ", pcm}, {"data", {}}}));
+        writeBytes("empty_data.wav", wave(chunk("fmt ", pcm) + chunk("data", {})));
     }
 };
 ::testing::Environment* const fixtures = ::testing::AddGlobalTestEnvironment(new Fixtures);
@@ -182,7 +152,7 @@ int drawnCells(const Pixels& grid) {
     return drawn;
 }
 
-void expectCell(const Pixels& grid, int cell, const CellEnergies& energies, uint32_t grey) {
+void expectCell(const Pixels& grid, int cell, const Energies& energies, uint32_t grey) {
     CellReading reading = readCell(grid, 0, 0, cell % 20, cell / 20, grey);
     EXPECT_TRUE(reading.backgroundOnly) << "cell " << cell << " background";
     for (int j = 0; j < 8; ++j) {

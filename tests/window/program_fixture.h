@@ -12,6 +12,7 @@
 #include "expected_grid.h"
 #include "panel_pixels.h"
 #include "program_user.h"
+#include "tools/wav_bytes.h"
 
 const uint32_t FIRST_GREY = 0xC0C0C0;
 const uint32_t SECOND_GREY = 0xD4D4D4;
@@ -105,10 +106,6 @@ int drawnCells(const Pixels& grid);
 
 // Crafted files: a RIFF "WAVE" form of the given chunks (each padded to even
 // length), and a "fmt " body of one channel at 8000 Hz.
-void appendTag(std::vector<uint8_t>& out, const char* tag);
-void append32(std::vector<uint8_t>& out, uint32_t v);
-std::vector<uint8_t> riffWave(const std::vector<std::pair<const char*, std::vector<uint8_t>>>& chunks);
-std::vector<uint8_t> formatBody(uint16_t tag, uint16_t bits);
 
 // A cell shows these energies: background, bars within a pixel, a key exactly when they make one.
-void expectCell(const Pixels& grid, int cell, const CellEnergies& energies, uint32_t grey);
+void expectCell(const Pixels& grid, int cell, const Energies& energies, uint32_t grey);

@@ -199,18 +199,8 @@ bool writeSparse(const std::wstring& path, const std::vector<uint8_t>& header) {
 // RIFF and "fmt " headers whose sizes are as given; the "fmt " body is PCM of one
 // 8-bit channel at 8000 Hz with the given byte rate, and a "data" chunk follows.
 std::vector<uint8_t> lyingHeader(uint32_t formatSize, uint32_t byteRate) {
-    std::vector<uint8_t> bytes;
-    appendTag(bytes, "RIFF");
-    append32(bytes, 0xFFFFFFF0u);
-    appendTag(bytes, "WAVE");
-    appendTag(bytes, "fmt ");
-    append32(bytes, formatSize);
-    std::vector<uint8_t> body = formatBody(1, 8);
-    for (int i = 0; i < 4; ++i) body[8 + i] = uint8_t(byteRate >> (8 * i));
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    appendTag(bytes, "data");
-    append32(bytes, 0xFFFFFF00u);
-    return bytes;
+    return text("RIFF") + le32(0xFFFFFFF0u) + text("WAVE") +
+           chunkDeclaring("fmt ", formatSize, formatBody(1, 1, 8000, byteRate, 1, 8)) + chunkDeclaring("data", 0xFFFFFF00u, {});
 }
 
 TEST_F(HostileFile, AGigabyteFileWhoseHeaderLiesIsRefusedWithoutTakingTheMemory) {

@@ -52,7 +52,7 @@ std::vector<SoakFile> writeSoakFiles(unsigned count) {
         char name[32];
         std::snprintf(name, sizeof name, "soak_%02u.wav", i);
         std::string path = std::string(TEST_FIXTURE_DIR) + "/" + name;
-        std::vector<CellEnergies> cells;
+        std::vector<Energies> cells;
         if (!writeFile(path, wavFileBytes(signal, layout)) || !expectedCells(fixture(name), cells)) return {};
         files.push_back({name, int(signal.length()), int(cells.size())});
     }

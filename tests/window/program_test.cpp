@@ -13,7 +13,7 @@
 namespace {
 
 TEST_F(Program, FileOfTwelveKeysFillsOneCellPerBlockAsThePipelineComputes) {
-    std::vector<CellEnergies> cells;
+    std::vector<Energies> cells;
     ASSERT_TRUE(expectedCells(fixture("twelve.wav"), cells));
     ASSERT_EQ(cells.size(), 20000u / 256);
     start();
@@ -39,7 +39,7 @@ TEST_F(Program, FileOfTwelveKeysFillsOneCellPerBlockAsThePipelineComputes) {
 }
 
 TEST_F(Program, FileOfMoreThan260BlocksWrapsToTheFirstCellInTheOtherGrey) {
-    std::vector<CellEnergies> cells;
+    std::vector<Energies> cells;
     ASSERT_TRUE(expectedCells(fixture("long.wav"), cells));
     ASSERT_GT(cells.size(), size_t(FIRST_PAGE_CELLS));
     start();
@@ -116,7 +116,7 @@ TEST_F(Program, CaptionShowsTheIconAndAboutShowsTheProgramsPurpose) {
 }
 
 TEST_F(Program, CancellingTheFileDialogChangesNothing) {
-    std::vector<CellEnergies> cells;
+    std::vector<Energies> cells;
     ASSERT_TRUE(expectedCells(fixture("twelve.wav"), cells));
     start();
     play("twelve.wav");
@@ -218,7 +218,7 @@ TEST_F(Program, ARepaintedPanelKeepsNothingOfItsDrawing) {
 }
 
 TEST_F(Program, ARecordingAndAFileAtTheSameTimeBothReachTheGrid) {
-    std::vector<CellEnergies> cells;
+    std::vector<Energies> cells;
     ASSERT_TRUE(expectedCells(fixture("twelve.wav"), cells));
     start();
     user.command(ID_RECORD);

@@ -1,4 +1,4 @@
-#include "wav_bytes.h"
+#include "tools/wav_bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,7 +61,26 @@ Bytes extensibleFormat(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t
     return withExtra(formatBody(0xFFFE, channels, rate, rate * align, align, bits), extra);
 }
 
-Path writeFile(const std::string& name, const Bytes& bytes) {
+Bytes waveFile(const Bytes& format, const Bytes& data, uint32_t declaredSize) {
+    Bytes fmt = chunk("fmt ", format);
+    bool padded = data.size() == declaredSize && (declaredSize & 1);  // a whole odd chunk has its pad byte
+    uint64_t riffSize = 4 + fmt.size() + 8 + uint64_t(declaredSize) + (padded ? 1 : 0);
+    Bytes bytes = text("RIFF") + le32(riffSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(riffSize)) + text("WAVE") + fmt +
+                  chunkDeclaring("data", declaredSize, data);
+    if (padded) bytes.push_back(0);
+    return bytes;
+}
+
+Bytes waveFile(const Bytes& format, const Bytes& data) { return waveFile(format, data, uint32_t(data.size())); }
+
+bool writeFile(const std::string& path, const Bytes& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+Path writeNamedFile(const std::string& name, const Bytes& bytes) {
     Path path(name.begin(), name.end());
 #ifdef _WIN32
     FILE* f = _wfopen(path.c_str(), L"wb");

@@ -1,6 +1,6 @@
 #pragma once
-// Crafted RIFF files for the tests: little-endian fields, chunks, format bodies,
-// and a file written next to the test program.
+// Files as bytes, for the tools and the tests: little-endian fields, RIFF chunks,
+// format bodies and whole WAV files, also crafted ones whose sizes lie.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,5 +36,15 @@ Bytes withExtra(const Bytes& body16, const Bytes& extra);
 // GUIDs (the tag followed by the common twelve bytes) or with a foreign tail.
 Bytes extensibleFormat(uint32_t channels, uint32_t rate, uint32_t bits, uint32_t subTag, bool standardGuid = true);
 
-// Writes the bytes to a file of that name in the current directory.
-Path writeFile(const std::string& name, const Bytes& bytes);
+// "fmt " and "data" in a RIFF "WAVE"; the data chunk declares declaredSize bytes
+// and holds data (fewer bytes than declared make a file cut off in its data). The
+// RIFF size follows from the declared size (and the pad byte of a whole odd
+// chunk), saturated at 32 bits.
+Bytes waveFile(const Bytes& format, const Bytes& data, uint32_t declaredSize);
+Bytes waveFile(const Bytes& format, const Bytes& data);
+
+// Writes the bytes to the file at path (bytes, or UTF-8 elsewhere than Windows);
+// false when it cannot be written in full.
+bool writeFile(const std::string& path, const Bytes& bytes);
+// Writes the bytes to a file of that name in the current directory; its path.
+Path writeNamedFile(const std::string& name, const Bytes& bytes);

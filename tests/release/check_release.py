@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""What a user downloads: both Windows archives, the .deb and the man page.
+
+usage: check_release.py --source DIR --version V --win64 ZIP --win32 ZIP --deb DEB
+
+Each download is one test, failed when any of its checks fails; prints a line per
+failed check and ends with "N passed, N failed"."""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import zipfile
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def run_test(name, test, *arguments):
+    """One download's checks; True when all of them passed."""
+    before = len(failures)
+    test(*arguments)
+    passed = len(failures) == before
+    print("%s %s" % ("ok  " if passed else "FAIL", name))
+    return passed
+
+
+def pe_machine(data):
+    """The machine field of a PE image: 0x8664 for x86_64, 0x14c for i686; None if it is none."""
+    if len(data) < 64 or data[:2] != b"MZ":
+        return None
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[offset:offset + 4] != b"PE\0\0":
+        return None
+    return struct.unpack_from("<H", data, offset + 4)[0]
+
+
+def check_zip(path, machine, source, version):
+    wanted_name = "zerbafon-%s-%s.zip" % (version, "win64" if machine == 0x8664 else "win32")
+    check(os.path.basename(path) == wanted_name, "%s is not named %s" % (path, wanted_name))
+    check(os.path.isfile(path), "%s is there" % path)
+    if not os.path.isfile(path):
+        return
+    with zipfile.ZipFile(path) as z:
+        names = set(z.namelist())
+        samples = sorted(n for n in os.listdir(os.path.join(source, "samples")) if n.endswith(".wav"))
+        wanted = {"zerbafon.exe", "zerbafon-decode.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt"}
+        wanted |= {"samples/" + n for n in samples}
+        check(wanted <= names, "%s lacks %s" % (path, sorted(wanted - names)))
+        for exe in ("zerbafon.exe", "zerbafon-decode.exe"):
+            if exe in names:
+                check(pe_machine(z.read(exe)) == machine, "%s: %s is not for machine 0x%x" % (path, exe, machine))
+        if "README.txt" in names:
+            with open(os.path.join(source, "README.md"), "rb") as f:
+                check(z.read("README.txt") == f.read(), "%s: README.txt is the README" % path)
+        for n in samples:
+            if "samples/" + n in names:
+                with open(os.path.join(source, "samples", n), "rb") as f:
+                    check(z.read("samples/" + n) == f.read(), "%s: samples/%s is the sample" % (path, n))
+
+
+def check_deb(path):
+    check(os.path.isfile(path), "%s is there" % path)
+    if not os.path.isfile(path):
+        return
+    listing = subprocess.run(["dpkg-deb", "--contents", path], capture_output=True, text=True)
+    check(listing.returncode == 0, "dpkg-deb --contents %s: %s" % (path, listing.stderr))
+    for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1"):
+        check(any(line.split()[-1] == wanted for line in listing.stdout.splitlines() if line.split()),
+              "%s lacks %s" % (path, wanted))
+
+
+def check_man(path):
+    """Well formed: neither groff nor man has anything to say about it."""
+    groff = subprocess.run(["groff", "-man", "-ww", "-z", path], capture_output=True, text=True)
+    check(groff.returncode == 0 and groff.stderr == "", "groff -man -ww -z %s: %s" % (path, groff.stderr))
+    env = dict(os.environ, MANWIDTH="80")
+    man = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True, env=env)
+    check(man.returncode == 0 and man.stderr == "", "man --warnings -l %s: %s" % (path, man.stderr))
+    for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "OUTPUT FORMATS", "EXIT STATUS", "EXAMPLES"):
+        check(("\n%s\n" % section) in man.stdout, "the man page has no section %s" % section)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--source", "--version", "--win64", "--win32", "--deb"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    results = [
+        run_test("zerbafon-%s-win64.zip" % args.version, check_zip, args.win64, 0x8664, args.source, args.version),
+        run_test("zerbafon-%s-win32.zip" % args.version, check_zip, args.win32, 0x14C, args.source, args.version),
+        run_test(os.path.basename(args.deb), check_deb, args.deb),
+        run_test("zerbafon-decode(1)", check_man, os.path.join(args.source, "docs", "zerbafon-decode.1")),
+    ]
+    print("%d passed, %d failed" % (results.count(True), results.count(False)))
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
