@@ -47,12 +47,24 @@ struct CodeTable {
     }
 };
 
-// One loop per encoding, so that nothing is decided per frame and the common
-// layouts (8-bit mono, 16-bit) compile to tight loops.
+// One loop per encoding, so that nothing is decided per frame; frames of 1, 2
+// and 4 bytes (8-bit and 16-bit mono, 16-bit stereo) get loops of their own with
+// the step known, which the compiler vectorises.
+template <uint32_t Step, typename Sample>
+uint32_t convertStepping(const uint8_t* bytes, uint32_t count, uint32_t frameSize, int8_t* out, Sample sample) {
+    const uint32_t step = Step ? Step : frameSize;
+    for (uint32_t k = 0; k < count; ++k) out[k] = sample(bytes + size_t(k) * step);
+    return count;
+}
+
 template <typename Sample>
 uint32_t convertEach(const uint8_t* bytes, uint32_t count, uint32_t frameSize, int8_t* out, Sample sample) {
-    for (uint32_t k = 0; k < count; ++k, bytes += frameSize) out[k] = sample(bytes);
-    return count;
+    switch (frameSize) {
+    case 1: return convertStepping<1>(bytes, count, frameSize, out, sample);
+    case 2: return convertStepping<2>(bytes, count, frameSize, out, sample);
+    case 4: return convertStepping<4>(bytes, count, frameSize, out, sample);
+    default: return convertStepping<0>(bytes, count, frameSize, out, sample);
+    }
 }
 
 }  // namespace
