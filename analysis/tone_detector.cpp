@@ -1,9 +1,20 @@
 #include "tone_detector.h"
 
+#include "block_sums.h"
 #include "messages.h"
 #include "notify.h"
+#include "tone_rows.h"
 
 ToneDetector toneDetector;
+
+namespace {
+
+// Largest D for which the reciprocal is exact over the group sums 0 to 255·D:
+// with m = floor(2^32 / D) + 1 the product n·m / 2^32 exceeds n / D by less than
+// n / 2^32, which stays below the 1/D gap to the next integer while 255·D² < 2^32.
+const uint32_t MAX_RECIPROCAL_GROUP = 4000;
+
+}  // namespace
 
 void ToneDetector::setRate(uint32_t r) {
     decimation = r > MAX_DETECTOR_RATE ? (r + MAX_DETECTOR_RATE - 1) / MAX_DETECTOR_RATE : 1;
@@ -12,6 +23,7 @@ void ToneDetector::setRate(uint32_t r) {
         uint64_t quotient = r ? (uint64_t(ToneFrequencies[i]) * 65536u * decimation) / r : 0;
         increments[i] = static_cast<uint16_t>(quotient);  // phase is modulo 65536
     }
+    groupReciprocal = decimation <= MAX_RECIPROCAL_GROUP ? (uint64_t(1) << 32) / decimation + 1 : 0;
 }
 
 void ToneDetector::reset() {
@@ -22,23 +34,35 @@ void ToneDetector::reset() {
     groupSum = 0;
 }
 
+void ToneDetector::startAtBlock(uint64_t block) {
+    reset();
+    // block·256·increment mod 65536 = (block·increment mod 256)·256.
+    for (int i = 0; i < TONE_COUNT; ++i) phase[i] = static_cast<uint16_t>(uint8_t(block * increments[i]) << 8);
+}
+
 void ToneDetector::feed(int8_t x) {
-    if (decimation == 1) {
-        feedDecimated(x);
-        return;
-    }
+    ToneEnergies block;
+    if (!step(x, block)) return;
+    ToneEnergies* energies = newToneEnergies();
+    if (!energies) return;
+    *energies = block;
+    if (!postNotification(WM_TONEENERGIES, 0, reinterpret_cast<intptr_t>(energies))) releaseToneEnergies(energies);
+}
+
+bool ToneDetector::step(int8_t x, ToneEnergies& out) {
+    if (decimation == 1) return stepDecimated(x, out);
     groupSum += x;
-    if (++groupFill < decimation) return;
+    if (++groupFill < decimation) return false;
     // Floor division: C++ truncates towards zero, so step down for a negative remainder.
     int32_t d = static_cast<int32_t>(decimation);
     int32_t mean = groupSum / d;
     if (groupSum % d < 0) --mean;
     groupFill = 0;
     groupSum = 0;
-    feedDecimated(static_cast<int8_t>(mean));
+    return stepDecimated(static_cast<int8_t>(mean), out);
 }
 
-void ToneDetector::feedDecimated(int8_t x) {
+bool ToneDetector::stepDecimated(int8_t x, ToneEnergies& out) {
     // Weight 0..256 times -128..127 always fits the 16-bit product.
     uint16_t p = static_cast<uint16_t>(static_cast<int16_t>(windowTable.weights()[count] * x));
     // w = floor(p/256 + 1/2): the upper byte, plus one when the lower byte is 0x80 or more.
@@ -52,21 +76,77 @@ void ToneDetector::feedDecimated(int8_t x) {
     }
     power += static_cast<uint32_t>(w * w);
 
-    if (++count != 0) return;
+    if (++count != 0) return false;
+    completeBlock(out);
+    return true;
+}
 
-    ToneEnergies* energies = newToneEnergies();
-    if (energies) {
-        for (int i = 0; i < TONE_COUNT; ++i) {
-            // >> 12 scales a full-block sum (at most 256·122·128) down to about
-            // 1.9 per unit of tone amplitude; the cast to int8_t keeps the low
-            // eight bits, so a louder tone wraps instead of clipping.
-            int a = static_cast<int8_t>(sumSin[i] >> 12);
-            int b = static_cast<int8_t>(sumCos[i] >> 12);
-            energies->entries[i] = static_cast<uint16_t>(a * a + b * b);
-        }
-        energies->entries[POWER_ENTRY] = static_cast<uint16_t>(power >> 4);
+void ToneDetector::completeBlock(ToneEnergies& out) {
+    for (int i = 0; i < TONE_COUNT; ++i) {
+        // >> 12 scales a full-block sum (at most 256·122·128) down to about
+        // 1.9 per unit of tone amplitude; the cast to int8_t keeps the low
+        // eight bits, so a louder tone wraps instead of clipping.
+        int a = static_cast<int8_t>(sumSin[i] >> 12);
+        int b = static_cast<int8_t>(sumCos[i] >> 12);
+        out.entries[i] = static_cast<uint16_t>(a * a + b * b);
     }
+    out.entries[POWER_ENTRY] = static_cast<uint16_t>(power >> 4);
     reset();
-    if (energies && !postNotification(WM_TONEENERGIES, 0, reinterpret_cast<intptr_t>(energies)))
-        releaseToneEnergies(energies);
+}
+
+bool ToneDetector::atRowStart() const {
+    if (count != 0 || groupFill != 0) return false;
+    for (int i = 0; i < TONE_COUNT; ++i)
+        if (phase[i] & 0xFF) return false;
+    return true;
+}
+
+size_t ToneDetector::feedBuffer(const int8_t* samples, size_t n, const ToneRows* rows, ToneEnergies* out) {
+    size_t written = 0;
+    size_t k = 0;
+    const size_t blockSamples = size_t(BLOCK_LENGTH) * decimation;
+    bool fast = rows && rows->fits(increments) && (decimation == 1 || groupReciprocal != 0);
+    // Sample by sample up to the next block start (or through everything when rows cannot serve).
+    while (k < n && !(fast && atRowStart())) {
+        if (step(samples[k++], out[written])) ++written;
+        if (fast && count == 0 && groupFill == 0 && !atRowStart()) fast = false;  // phases that rows do not cover
+    }
+    for (; fast && n - k >= blockSamples; k += blockSamples) wholeBlock(samples + k, *rows, out[written++]);
+    for (; k < n; ++k)
+        if (step(samples[k], out[written])) ++written;
+    return written;
+}
+
+void ToneDetector::wholeBlock(const int8_t* samples, const ToneRows& rows, ToneEnergies& out) {
+    const int16_t* weights = windowTable.weights();
+    alignas(32) int16_t w[BLOCK_LENGTH];
+    // The windowed sample of feed, floor(weight·x/256 + 1/2), as one signed expression:
+    // the product lies in -32768..32512, so the sum with 128 shifted down by 8 is -128..127.
+    if (decimation == 1) {
+        for (int j = 0; j < BLOCK_LENGTH; ++j) w[j] = int16_t((weights[j] * samples[j] + 128) >> 8);
+    } else {
+        const uint32_t d = decimation;
+        const int32_t bias = 128 * int32_t(d);  // makes the group sum 0..255·D, so the division floors
+        for (int j = 0; j < BLOCK_LENGTH; ++j) {
+            const int8_t* group = samples + size_t(j) * d;
+            int32_t sum = bias;
+            for (uint32_t s = 0; s < d; ++s) sum += group[s];
+            int32_t mean = int32_t((uint64_t(uint32_t(sum)) * groupReciprocal) >> 32) - 128;
+            w[j] = int16_t((weights[j] * mean + 128) >> 8);
+        }
+    }
+    const int8_t* blockRows[BLOCK_ROWS];
+    for (int i = 0; i < TONE_COUNT; ++i) {
+        uint8_t start = uint8_t(phase[i] >> 8);
+        blockRows[2 * i] = rows.row(i, start);
+        blockRows[2 * i + 1] = rows.row(i, uint8_t(start + 64));  // the cosine: a quarter circle on
+        phase[i] = static_cast<uint16_t>(phase[i] + (increments[i] << 8));  // 256 steps, modulo 65536
+    }
+    int32_t sums[BLOCK_ROWS];
+    sumBlock(w, blockRows, sums, power);
+    for (int i = 0; i < TONE_COUNT; ++i) {
+        sumSin[i] = sums[2 * i];
+        sumCos[i] = sums[2 * i + 1];
+    }
+    completeBlock(out);
 }

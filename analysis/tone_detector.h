@@ -29,15 +29,38 @@
 // Per sample: one 16-bit multiply, fourteen table-driven multiply-adds, a square,
 // no floating point, no allocation (one 16-byte ToneEnergies per block) and no
 // division (one per D samples when D > 1).
+//
+// feedBuffer gives the same blocks, bit for bit, for a whole buffer at once and
+// hands them to the caller instead of posting them. Where the detector stands at
+// a block's start with every phase's lower byte 0 (always so when it started with
+// phases 0, see tone_rows.h) each whole block is fourteen dot products against
+// shared ToneRows, vectorised; elsewhere it goes sample by sample through feed's
+// own arithmetic. Buffers of whole blocks (256·D samples) from a block's start
+// therefore go fastest.
+#include <cstddef>
 #include <cstdint>
 
+#include "messages.h"
 #include "tone_tables.h"
+
+class ToneRows;
 
 class ToneDetector {
 public:
     enum { BLOCK_LENGTH = 256, MAX_DETECTOR_RATE = 16000 };
 
     void feed(int8_t x);
+    // As count calls of feed, but each completed block is written to out, in
+    // order, instead of being posted; returns how many were written. out must
+    // hold blocksIn(count) entries. rows may be null; rows that do not fit the
+    // increments are not used.
+    size_t feedBuffer(const int8_t* samples, size_t count, const ToneRows* rows, ToneEnergies* out);
+    // The most blocks that count more samples can complete.
+    size_t blocksIn(size_t count) const { return (count + groupFill) / (size_t(BLOCK_LENGTH) * decimation) + 1; }
+    // The state of a detector that started with phases 0 and this rate when block
+    // `block` begins: each phase is block·256·increment mod 65536, the block state
+    // and the averaging group are empty. A file can so be cut at any block.
+    void startAtBlock(uint64_t block);
     // Clears the block state and the averaging group; phases and increments stay.
     void reset();
     // Increments for sample rate r: (ToneFrequencies[i]·65536·D)/r, truncated,
@@ -45,10 +68,18 @@ public:
     void setRate(uint32_t r);
 
     uint16_t increment(int tone) const { return increments[tone]; }
+    const uint16_t* allIncrements() const { return increments; }
     uint32_t groupSize() const { return decimation; }
 
 private:
-    void feedDecimated(int8_t x);
+    // One input sample; true when it completed a block, whose entries are then in out.
+    bool step(int8_t x, ToneEnergies& out);
+    bool stepDecimated(int8_t x, ToneEnergies& out);
+    // The block state's entries, then reset().
+    void completeBlock(ToneEnergies& out);
+    // One whole block of 256·D input samples through rows; the state must stand at a block's start.
+    void wholeBlock(const int8_t* samples, const ToneRows& rows, ToneEnergies& out);
+    bool atRowStart() const;
 
     uint8_t count = 0;  // position in the block; wraps to 0 after 255
     int32_t sumSin[TONE_COUNT] = {};
@@ -60,6 +91,9 @@ private:
     uint32_t decimation = 1;  // D
     uint32_t groupFill = 0;   // samples in the running group, 0 to D-1
     int32_t groupSum = 0;
+    // floor(n / D) = (n·groupReciprocal) >> 32 for 0 <= n <= 255·D, exact while D < 4104
+    // (see setRate); 0 where it is not, and the group is divided.
+    uint64_t groupReciprocal = 0;
 };
 
 extern ToneDetector toneDetector;

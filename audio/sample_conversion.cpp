@@ -44,16 +44,13 @@ int8_t floatSample(const uint8_t* p) {
     return static_cast<int8_t>(scaled);
 }
 
-int8_t sampleOf(const SampleLayout& layout, const uint8_t* frame) {
-    switch (layout.encoding) {
-    case ENCODING_UNSIGNED_8: return static_cast<int8_t>(frame[0] - 128);
-    case ENCODING_SIGNED_MSB: return static_cast<int8_t>(frame[layout.msbOffset]);
-    case ENCODING_ALAW: return upperByte(expandALaw(frame[0]));
-    case ENCODING_MULAW: return upperByte(expandMuLaw(frame[0]));
-    case ENCODING_FLOAT_32: return floatSample(frame);
+// A-law and µ-law give one sample per code: the 256 answers, worked out once.
+struct CodeTable {
+    int8_t sample[256];
+    explicit CodeTable(int16_t (*expand)(uint8_t)) {
+        for (int code = 0; code < 256; ++code) sample[code] = upperByte(expand(uint8_t(code)));
     }
-    return 0;
-}
+};
 
 // The largest float below 1: full scale positive of the float conversion.
 const float BELOW_ONE = 0.99999994f;
@@ -87,21 +84,54 @@ float floatSampleOf(const SampleLayout& layout, const uint8_t* frame) {
     return 0.0f;
 }
 
-// One sample per whole frame, each from its frame's first byte.
-template <typename Sample, typename Convert>
-uint32_t convertEachFrame(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, Sample* out, Convert convert) {
-    if (layout.frameSize == 0) return 0;
-    uint32_t count = length / layout.frameSize;
-    for (uint32_t k = 0; k < count; ++k) out[k] = convert(layout, bytes + uint64_t(k) * layout.frameSize);
+// One loop per encoding, so that nothing is decided per frame; frames of 1, 2
+// and 4 bytes (8-bit and 16-bit mono, 16-bit stereo) get loops of their own with
+// the step known, which the compiler vectorises.
+template <uint32_t Step, typename Out, typename Sample>
+uint32_t convertStepping(const uint8_t* bytes, uint32_t count, uint32_t frameSize, Out* out, Sample sample) {
+    const uint32_t step = Step ? Step : frameSize;
+    for (uint32_t k = 0; k < count; ++k) out[k] = sample(bytes + size_t(k) * step);
     return count;
+}
+
+template <typename Out, typename Sample>
+uint32_t convertEach(const uint8_t* bytes, uint32_t count, uint32_t frameSize, Out* out, Sample sample) {
+    switch (frameSize) {
+    case 1: return convertStepping<1>(bytes, count, frameSize, out, sample);
+    case 2: return convertStepping<2>(bytes, count, frameSize, out, sample);
+    case 4: return convertStepping<4>(bytes, count, frameSize, out, sample);
+    default: return convertStepping<0>(bytes, count, frameSize, out, sample);
+    }
 }
 
 }  // namespace
 
 uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, int8_t* out) {
-    return convertEachFrame(layout, bytes, length, out, sampleOf);
+    const uint32_t size = layout.frameSize;
+    if (size == 0) return 0;
+    const uint32_t count = length / size;
+    switch (layout.encoding) {
+    case ENCODING_UNSIGNED_8:
+        return convertEach(bytes, count, size, out, [](const uint8_t* p) { return static_cast<int8_t>(p[0] - 128); });
+    case ENCODING_SIGNED_MSB: {
+        const uint8_t* msb = bytes + layout.msbOffset;
+        return convertEach(msb, count, size, out, [](const uint8_t* p) { return static_cast<int8_t>(p[0]); });
+    }
+    case ENCODING_ALAW:
+    case ENCODING_MULAW: {
+        static const CodeTable aLaw(expandALaw), muLaw(expandMuLaw);
+        const int8_t* table = layout.encoding == ENCODING_ALAW ? aLaw.sample : muLaw.sample;
+        return convertEach(bytes, count, size, out, [table](const uint8_t* p) { return table[p[0]]; });
+    }
+    case ENCODING_FLOAT_32:
+        return convertEach(bytes, count, size, out, floatSample);
+    }
+    return 0;
 }
 
 uint32_t convertFramesToFloat(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, float* out) {
-    return convertEachFrame(layout, bytes, length, out, floatSampleOf);
+    const uint32_t size = layout.frameSize;
+    if (size == 0) return 0;
+    return convertEach(bytes, length / size, size, out,
+                       [&layout](const uint8_t* frame) { return floatSampleOf(layout, frame); });
 }

@@ -72,6 +72,33 @@ uint32_t bufferSizeFor(uint32_t byteRate, uint32_t frameSize) {
 
 }  // namespace
 
+int describeRawSamples(const char* encoding, uint32_t rate, uint32_t channels, SampleLayout& layout) {
+    struct Raw {
+        const char* name;
+        SampleEncoding encoding;
+        uint32_t width;
+        uint32_t msbOffset;
+    };
+    static const Raw raws[] = {
+        {"u8", ENCODING_UNSIGNED_8, 1, 0},    {"s8", ENCODING_SIGNED_MSB, 1, 0}, {"s16le", ENCODING_SIGNED_MSB, 2, 1},
+        {"s16be", ENCODING_SIGNED_MSB, 2, 0}, {"mulaw", ENCODING_MULAW, 1, 0},   {"alaw", ENCODING_ALAW, 1, 0},
+        {"f32le", ENCODING_FLOAT_32, 4, 0},
+    };
+    for (const Raw& raw : raws) {
+        if (std::strcmp(raw.name, encoding) != 0) continue;
+        uint64_t frameSize = uint64_t(raw.width) * channels;
+        uint64_t byteRate = frameSize * rate;
+        if (rate == 0 || channels == 0 || byteRate > MAX_BYTE_RATE) return WAV_BAD_FMT;
+        layout.sampleRate = rate;
+        layout.frameSize = uint32_t(frameSize);
+        layout.bufferSize = bufferSizeFor(uint32_t(byteRate), uint32_t(frameSize));
+        layout.encoding = raw.encoding;
+        layout.msbOffset = raw.msbOffset;
+        return WAV_OK;
+    }
+    return WAV_UNSUPPORTED;
+}
+
 int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout) {
     if (size < 16) return WAV_BAD_FMT;
     SampleEncoding encoding = ENCODING_UNSIGNED_8;

@@ -28,3 +28,9 @@ struct SampleLayout {
 // a frame too small for its sample or larger than 65535 bytes);
 // WAV_UNSUPPORTED when no conversion exists for the encoding.
 int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout);
+
+// Headerless samples: the layout a WAV file of this encoding ("u8", "s8", "s16le",
+// "s16be", "mulaw", "alaw", "f32le"), rate and channel count would have, so that
+// they convert as that file's samples do. WAV_UNSUPPORTED for another name,
+// WAV_BAD_FMT for a rate or channel count of 0 or a byte rate beyond any real format.
+int describeRawSamples(const char* encoding, uint32_t rate, uint32_t channels, SampleLayout& layout);

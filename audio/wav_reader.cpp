@@ -16,10 +16,7 @@ int fail(WavFile& wav, int result) {
     return result;
 }
 
-// The sound output reads a format record as WAVEFORMATEX: 18 bytes, the last two
-// (cbSize) the count of extra bytes that follow them.
 const uint32_t RECORD_SIZE = 18;
-const uint32_t EXTRA_SIZE_OFFSET = 16;
 
 // The whole "fmt " body into a heap block of its size, and at least RECORD_SIZE:
 // a shorter body (the 16 bytes of PCMWAVEFORMAT) is followed by zeros, so the
@@ -35,17 +32,26 @@ int readFormat(WavFile& wav, const RiffChunk& chunk) {
     wav.formatSize = chunk.size;
     int32_t size = static_cast<int32_t>(chunk.size);
     if (wav.file.read(wav.format, size) != size) return WAV_BAD_FMT;
-    // Extra bytes announced beyond the block would be read past its end.
-    uint32_t extra = uint32_t(wav.format[EXTRA_SIZE_OFFSET]) | uint32_t(wav.format[EXTRA_SIZE_OFFSET + 1]) << 8;
-    return extra <= blockSize - RECORD_SIZE ? WAV_OK : WAV_BAD_FMT;
+    return extraBytesFit(wav.format, chunk.size, chunk.size) ? WAV_OK : WAV_BAD_FMT;
 }
 
 }  // namespace
+
+bool extraBytesFit(const uint8_t* format, uint32_t held, uint32_t chunkSize) {
+    // The sound output reads a format record as WAVEFORMATEX: 18 bytes, the last
+    // two (cbSize) the count of extra bytes that follow them.
+    const uint32_t EXTRA_SIZE_OFFSET = 16;
+    uint32_t low = held > EXTRA_SIZE_OFFSET ? format[EXTRA_SIZE_OFFSET] : 0;
+    uint32_t high = held > EXTRA_SIZE_OFFSET + 1 ? format[EXTRA_SIZE_OFFSET + 1] : 0;
+    uint32_t block = chunkSize < RECORD_SIZE ? RECORD_SIZE : chunkSize;
+    return (low | high << 8) <= block - RECORD_SIZE;
+}
 
 int openWavFile(const PathChar* path, WavFile& wav) {
     wav.format = nullptr;
     wav.formatSize = 0;
     wav.dataSize = 0;
+    wav.dataOffset = 0;
     wav.layout = SampleLayout();
     if (!wav.file.open(path)) return WAV_CANNOT_OPEN;
 
@@ -64,6 +70,7 @@ int openWavFile(const PathChar* path, WavFile& wav) {
     // Only a file whose structure is whole is refused for its encoding.
     if (described != WAV_OK) return fail(wav, described);
     wav.dataSize = data.size;
+    wav.dataOffset = data.dataOffset;
     return WAV_OK;
 }
 

@@ -25,6 +25,7 @@ struct WavFile {
     uint8_t* format = nullptr;
     uint32_t formatSize = 0;
     uint32_t dataSize = 0;      // the "data" chunk's size in bytes
+    uint32_t dataOffset = 0;    // where the data start in the file
     SampleLayout layout;
 };
 
@@ -34,5 +35,10 @@ struct WavFile {
 // numbers of a convertible format);
 // WAV_UNSUPPORTED only once the "data" chunk has been found.
 int openWavFile(const PathChar* path, WavFile& wav);
+// Whether the extra bytes that a format record's cbSize announces lie within its
+// chunk of chunkSize bytes, of which held are at format (a record shorter than
+// 18 bytes reads as followed by zeros); announced beyond it, the sound output
+// would read past the record.
+bool extraBytesFit(const uint8_t* format, uint32_t held, uint32_t chunkSize);
 // Releases the format block and closes the file.
 void closeWavFile(WavFile& wav);

@@ -1,47 +1,68 @@
 #!/usr/bin/env bash
-# Measures zerbafon-decode (grid keys, --blocks, --detector q24 and --clip) on long generated files: samples per second, times real
-# time (wall clock) and peak memory (GNU time's maximum resident set size).
+# Measures zerbafon-decode (grid keys, --blocks, --detector q24 and --clip) on long
+# generated files: samples per second, times real time (wall clock) and peak memory
+# (GNU time's maximum resident set size), the grid keys on one thread (-j 1) and
+# on every core (the default). Where multimon-ng is installed its DTMF decoder runs
+# on the same files in the same run, as a yardstick; nothing here needs it.
 #
-#   bash bench/decode_bench.sh [BUILD_DIR]     (default build/native; built if needed)
+#   bash bench/decode_bench.sh [BUILD_DIR] [REPEATS]   (default build/native, 3; built if needed)
 #
-# The files (an hour at 8 kHz 8-bit mono, an hour at 44.1 kHz 16-bit stereo, and
-# ten seconds for comparing memory) go to BUILD_DIR/decode-bench and are removed after.
+# The files (an hour at 8 kHz 16-bit mono, the same at 8-bit, an hour at 44.1 kHz
+# 16-bit stereo, and ten seconds for comparing memory) go to BUILD_DIR/decode-bench
+# and are removed after. Each line is the fastest of REPEATS runs, with the slowest
+# beside it in brackets, so that a busy machine shows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/native}
+repeats=${2:-3}
 cd "$root"
 [ -x /usr/bin/time ] || { echo "needs GNU time (package time; scripts/setup.sh installs it)"; exit 1; }
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zerbafon-decode long_wav >/dev/null
+cmake --build "$build" -j 6 --target zerbafon-decode long_wav >/dev/null
 decoder=$build/decode/zerbafon-decode
 work=$build/decode-bench
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
+yardstick=$(command -v multimon-ng || true)
 
-printf '| file | mode | wall seconds | sample frames per second | times real time | peak memory |\n'
+printf 'cores: %s\n\n' "$(nproc)"
+printf '| file | decoder | wall seconds (slowest) | sample frames per second | times real time | peak memory |\n'
 printf '|---|---|---|---|---|---|\n'
+measure() {  # label seconds rate name command...
+  local label=$1 seconds=$2 rate=$3 name=$4
+  shift 4
+  local best="" worst="" kb=0
+  for _ in $(seq "$repeats"); do
+    local start end wall
+    start=$(date +%s.%N)
+    /usr/bin/time -v "$@" >/dev/null 2>"$work/time.txt"
+    end=$(date +%s.%N)
+    wall=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    best=$(awk -v a="$best" -v b="$wall" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    worst=$(awk -v a="$worst" -v b="$wall" 'BEGIN { print (a == "" || b > a) ? b : a }')
+    kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+  done
+  awk -v label="$label" -v name="$name" -v wall="$best" -v worst="$worst" -v seconds="$seconds" -v rate="$rate" \
+      -v kb="$kb" 'BEGIN {
+    printf "| %s | %s | %.3f (%.3f) | %.1f M | %.0f | %.1f MB |\n", label, name, wall, worst,
+           seconds * rate / wall / 1e6, seconds / wall, kb / 1024 }'
+}
 run() {  # label seconds rate bits channels
   local label=$1 seconds=$2 rate=$3 bits=$4 channels=$5 file=$work/$1.wav
   "$build/bench/long_wav" "$file" "$seconds" "$rate" "$bits" "$channels"
-  for mode in keys --blocks q24 --clip; do
-    local options=()
-    case $mode in
-      --blocks) options=(--blocks) ;;
-      q24) options=(--detector q24) ;;
-      --clip) options=(--clip) ;;
-    esac
-    cat "$file" >/dev/null  # from the page cache, as a second run would read it
-    local start end wall kb
-    start=$(date +%s.%N)
-    /usr/bin/time -v "$decoder" "${options[@]}" "$file" >/dev/null 2>"$work/time.txt"
-    end=$(date +%s.%N)
-    wall=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
-    kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-    awk -v label="$label" -v mode="$mode" -v wall="$wall" -v seconds="$seconds" -v rate="$rate" -v kb="$kb" 'BEGIN {
-      printf "| %s | %s | %.2f | %.1f M | %.0f | %.1f MB |\n", label, mode, wall, seconds * rate / wall / 1e6, seconds / wall, kb / 1024 }'
-  done
+  cat "$file" >/dev/null  # from the page cache, as a second run would read it
+  measure "$label" "$seconds" "$rate" "zerbafon-decode -j 1" "$decoder" -j 1 "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode" "$decoder" "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode --blocks" "$decoder" --blocks "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode --detector q24" "$decoder" --detector q24 "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode --clip" "$decoder" --clip "$file"
+  if [ -n "$yardstick" ]; then
+    measure "$label" "$seconds" "$rate" "multimon-ng" "$yardstick" -q -a DTMF -t wav "$file"
+  fi
   rm -f "$file"
 }
-run "8k-u8-mono-10s" 10 8000 8 1
+run "8k-s16-mono-10s" 10 8000 16 1
+run "8k-s16-mono-1h" 3600 8000 16 1
 run "8k-u8-mono-1h" 3600 8000 8 1
 run "44k-s16-stereo-1h" 3600 44100 16 2
+[ -n "$yardstick" ] || printf '\nmultimon-ng is not installed: no yardstick in this run.\n'

@@ -1,94 +1,116 @@
 #include "decode/file_decoder.h"
 
-#include <new>
+#include <cstring>
 
 #include "analysis/key_classifier.h"
-#include "analysis/notification_queue.h"
 #include "analysis/tone_tables.h"
 #include "audio/sample_conversion.h"
+#include "decode/shared_rows.h"
 
-// The window builds both tables when its dialog initialises; here the first file does.
-static void buildTablesOnce() {
-    if (windowTable.length() == ToneDetector::BLOCK_LENGTH) return;
-    buildSineTable(SineTable);
-    windowTable.build(ToneDetector::BLOCK_LENGTH);
+namespace {
+
+// The window builds both tables when its dialog initialises; here the first
+// decoder does, once for every thread.
+void buildTablesOnce() {
+    static const bool built = [] {
+        buildSineTable(SineTable);
+        windowTable.build(ToneDetector::BLOCK_LENGTH);
+        return true;
+    }();
+    (void)built;
 }
 
-// Blocks left by a previous file must not reach the next one.
-static void discardNotifications() {
-    Notification n;
-    while (notificationQueue.take(n))
-        if (n.message == WM_TONEENERGIES) releaseToneEnergies(reinterpret_cast<ToneEnergies*>(n.lParam));
-}
+const uint32_t PIECE_BYTES = 64 * 1024;
+// Above this a block is not held whole (only rates with frames of megabytes get there).
+const uint32_t LARGEST_BLOCK_BYTES = 4u << 20;
+const uint32_t ROWS_WORTH_BLOCKS = 128;
 
-int FileDecoder::open(const PathChar* path, DetectorKind detectorKind) {
+bool isStandardInput(const PathChar* path) { return path[0] == '-' && path[1] == 0; }
+
+}  // namespace
+
+int FileDecoder::open(const PathChar* path, const InputKind& kind, DetectorKind detectorKind) {
     close();
-    kind = detectorKind;
+    this->kind = detectorKind;
     buildTablesOnce();
-    int result = openWavFile(path, wav);
+    const PathChar* file = isStandardInput(path) ? nullptr : path;
+    int result = kind.raw ? input.openRaw(file, kind.encoding.c_str(), kind.rate, kind.channels)
+                 : file   ? input.openWavFile(file)
+                          : input.openWavStream();
     if (result != WAV_OK) return result;
-    const SampleLayout& layout = wav.layout;
-    bytes = new (std::nothrow) uint8_t[layout.bufferSize + 1];
-    samples = new (std::nothrow) int8_t[layout.bufferSize / layout.frameSize + 1];
-    if (kind == DETECTOR_Q24) fullSamples = new (std::nothrow) float[layout.bufferSize / layout.frameSize + 1];
-    isOpen = true;
-    if (!bytes || !samples || (kind == DETECTOR_Q24 && !fullSamples)) {
-        close();
-        return WAV_BAD_FMT;  // a buffer the format asks for cannot be had
-    }
-    ended = false;
-    remaining = wav.dataSize;
-    taken = 0;
+    const SampleLayout& layout = input.layout();
     detector = ToneDetector();  // phases 0, as at program start
     detector.setRate(layout.sampleRate);
     detector.reset();
-    // A rate too low for the high group leaves the q24 detector idle: no presses.
-    q24.setRate(layout.sampleRate);
-    pressesTaken = 0;
+    timing.sampleRate = layout.sampleRate;
+    timing.groupSize = detector.groupSize();
+
+    uint64_t block = uint64_t(ToneDetector::BLOCK_LENGTH) * timing.groupSize * layout.frameSize;
+    blockBytes = block <= LARGEST_BLOCK_BYTES ? uint32_t(block) : 0;
+    // The grid detector takes whole blocks only (the frames after the last make no
+    // cell); the q24 detector takes every whole frame.
+    unit = blockBytes && detectorKind == DETECTOR_GRID ? blockBytes : layout.frameSize;
+    uint32_t piece = unit >= PIECE_BYTES ? unit : PIECE_BYTES / unit * unit;
+    bytes.resize(piece);
+    samples.resize(piece / layout.frameSize);
+    energies.resize(detector.blocksIn(samples.size()));
+    if (detectorKind == DETECTOR_Q24) {
+        fullSamples.resize(piece / layout.frameSize);
+        // A rate too low for the high group leaves the q24 detector idle: no presses.
+        q24.setRate(layout.sampleRate);
+        pressesTaken = 0;
+    }
+    // Building rows for a new rate takes about as long as 100 blocks sample by
+    // sample: a short input does without them.
+    if (detectorKind == DETECTOR_GRID && input.remaining() >= uint64_t(ROWS_WORTH_BLOCKS) * blockBytes) rows = sharedRows(detector.allIncrements());
+    totalBlocks = blockBytes && input.remaining() != TO_THE_END ? input.remaining() / blockBytes : 0;
+    ended = false;
     return WAV_OK;
 }
 
+bool FileDecoder::restrict(uint64_t first, uint64_t count) {
+    if (!knowsLength() || first > totalBlocks || count > totalBlocks - first) return false;
+    if (!input.restrict(first * blockBytes, count * blockBytes)) return false;
+    detector.startAtBlock(first);
+    taken = first;
+    held = 0;
+    return true;
+}
+
 bool FileDecoder::decodeBuffer() {
-    if (!isOpen || ended) return false;
-    const SampleLayout& layout = wav.layout;
-    uint32_t wanted = remaining < layout.bufferSize ? remaining : layout.bufferSize;
-    int32_t got = wav.file.read(bytes, int32_t(wanted));
-    uint32_t length = got > 0 ? uint32_t(got) : 0;
-    uint32_t count;
-    if (kind == DETECTOR_Q24) {
-        count = convertFramesToFloat(layout, bytes, length, fullSamples);
-        if (pressesTaken == q24.presses().size()) {
-            q24.clearPresses();
-            pressesTaken = 0;
-        }
-        q24.feed(fullSamples, count);
-        fullCount = count;
-    } else {
-        count = convertFrames(layout, bytes, length, samples);
-        for (uint32_t k = 0; k < count; ++k) detector.feed(samples[k]);
-    }
-    // The player's end: an empty buffer, a piece shorter than one frame, or a short read.
-    if (count == 0 || length != wanted) {
+    if (ended) return false;
+    int32_t got = input.read(bytes.data() + held, uint32_t(bytes.size()) - held);
+    fullCount = 0;
+    if (got <= 0) {
+        // Fewer than a unit's bytes are left: no whole block (or frame), so nothing to feed.
         ended = true;
         if (kind == DETECTOR_Q24) q24.finish();
         return false;
     }
-    remaining -= wanted;
+    held += uint32_t(got);
+    uint32_t usable = held / unit * unit;
+    if (usable == 0) return true;
+    if (kind == DETECTOR_Q24) {
+        feedQ24(usable);
+        return true;
+    }
+    uint32_t count = convertFrames(input.layout(), bytes.data(), usable, samples.data());
+    energyCount = detector.feedBuffer(samples.data(), count, rows.get(), energies.data());
+    energyNext = 0;
+    held -= usable;
+    std::memmove(bytes.data(), bytes.data() + usable, held);
     return true;
 }
 
-bool FileDecoder::takeBlock(BlockResult& block) {
-    Notification n;
-    while (notificationQueue.take(n)) {
-        if (n.message != WM_TONEENERGIES) continue;
-        ToneEnergies* energies = reinterpret_cast<ToneEnergies*>(n.lParam);
-        block.index = taken++;
-        block.energies = *energies;
-        block.key = classifyKey(*energies);
-        releaseToneEnergies(energies);
-        return true;
+void FileDecoder::feedQ24(uint32_t usable) {
+    fullCount = convertFramesToFloat(input.layout(), bytes.data(), usable, fullSamples.data());
+    if (pressesTaken == q24.presses().size()) {
+        q24.clearPresses();
+        pressesTaken = 0;
     }
-    return false;
+    q24.feed(fullSamples.data(), fullCount);
+    held -= usable;
+    std::memmove(bytes.data(), bytes.data() + usable, held);
 }
 
 bool FileDecoder::takePress(Q24Press& press) {
@@ -97,20 +119,24 @@ bool FileDecoder::takePress(Q24Press& press) {
     return true;
 }
 
-void FileDecoder::close() {
-    discardNotifications();
-    delete[] bytes;
-    delete[] samples;
-    delete[] fullSamples;
-    bytes = nullptr;
-    samples = nullptr;
-    fullSamples = nullptr;
-    fullCount = 0;
-    if (isOpen) closeWavFile(wav);
-    isOpen = false;
+bool FileDecoder::takeBlock(BlockResult& block) {
+    if (energyNext == energyCount) return false;
+    const ToneEnergies& e = energies[energyNext++];
+    block.index = taken++;
+    block.energies = e;
+    block.key = classifyKey(e);
+    return true;
 }
 
-double FileDecoder::blockStart(uint64_t index) const {
-    uint64_t sample = index * ToneDetector::BLOCK_LENGTH * detector.groupSize();
-    return double(sample) / double(wav.layout.sampleRate);
+void FileDecoder::close() {
+    input.close();
+    ended = true;
+    held = 0;
+    energyCount = energyNext = 0;
+    taken = 0;
+    totalBlocks = 0;
+    rows.reset();
+    fullCount = 0;
+    pressesTaken = 0;
+    if (kind == DETECTOR_Q24) q24.reset();
 }

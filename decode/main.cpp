@@ -1,23 +1,23 @@
 // zerbafon-decode: the keys in WAV files, found block by block exactly as the
 // zerbafon window finds them when it plays the file; or their caller ID.
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include "version.h"
 
-#include "decode/arguments.h"
-#include "decode/clip_decoder.h"
 #include "decode/clip_report.h"
-#include "decode/file_decoder.h"
+#include "decode/decode_run.h"
+#include "decode/input_list.h"
 #include "decode/options.h"
-#include "decode/path_text.h"
+#include "decode/progress.h"
 #include "decode/report.h"
-#include "decode/wav_error_text.h"
 
 static const char PROGRAM[] = "zerbafon-decode";
 
 static const char USAGE[] =
-    "usage: zerbafon-decode [--detector grid|q24] [--blocks | --json] FILE...\n"
-    "       zerbafon-decode --clip [--json] FILE...\n"
+    "usage: zerbafon-decode [--detector grid|q24] [--blocks | --json] [OPTION...] FILE|FOLDER|-...\n"
+    "       zerbafon-decode --clip [--json] [OPTION...] FILE|FOLDER|-...\n"
     "Finds the DTMF keys in WAV files, block by block as the zerbafon window does,\n"
     "or as a telephone receiver does with --detector q24; or their caller ID.\n"
     "\n"
@@ -34,53 +34,28 @@ static const char USAGE[] =
     "  --clip       one line per caller-ID message (FSK Bell 202 or V.23, or DTMF\n"
     "               through the q24 detector): start in seconds, standard, type,\n"
     "               checksum, time, number, name; with --json one object per message\n"
+    "  -j, --jobs N decode on N threads (default: one per core); the output is the same\n"
+    "               (the grid detector; q24 and --clip decode one input after another)\n"
+    "  --files-from LIST  also the paths in LIST, one a line ('-': standard input)\n"
+    "  -q, --quiet  no progress line on a terminal\n"
+    "  --raw --rate R --encoding E [--channels N]\n"
+    "               headerless samples, E one of u8 s8 s16le s16be mulaw alaw f32le\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
+    "A FOLDER stands for every .wav file in it and below, in sorted order; '-' reads\n"
+    "standard input (a WAV stream, or raw samples with --raw), and keys are printed\n"
+    "as soon as each press ends.\n"
     "Exit status: 0 when every file was decoded, 1 when any could not be, 2 for bad usage.\n";
 
-// Opens one file; false (with the message on standard error) when it cannot be opened.
-static bool open(const std::string& argument, DetectorKind detector, FileDecoder& decoder, std::string& name) {
-    PathString path = platformPath(argument);
-    name = pathText(path.c_str());
-    int result = decoder.open(path.c_str(), detector);
-    if (result == WAV_OK) return true;
-    std::fflush(stdout);  // keeps the message after the lines of the files before it
-    std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, name.c_str(), wavErrorText(result));
-    return false;
-}
-
-// Decodes one file into the report; false when it cannot be opened.
-static bool decode(const std::string& argument, DetectorKind detector, FileDecoder& decoder, Report& report) {
-    std::string name;
-    if (!open(argument, detector, decoder, name)) return false;
-    report.beginFile(name, decoder);
-    if (detector == DETECTOR_Q24)
-        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); });
-    else
-        decoder.decodeRest([&](const BlockResult& block) { report.block(block); });
-    report.endFile();
-    decoder.close();
-    return true;
-}
-
-// The caller-ID messages of one file; false when it cannot be opened. The
-// q24 detector gives the DTMF keys, its floats the FSK.
-static bool decodeClip(const std::string& argument, FileDecoder& decoder, ClipReport& report) {
-    static ClipDecoder clip;
-    std::string name;
-    if (!open(argument, DETECTOR_Q24, decoder, name)) return false;
-    clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); });
-    decoder.close();
-    return true;
+static int usageError(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, message.c_str(), PROGRAM);
+    return 2;
 }
 
 static int run(int argc, PathChar** argv) {
     Options options = parseOptions(argc, argv);
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, options.error.c_str(), PROGRAM);
-        return 2;
-    }
+    if (!options.error.empty()) return usageError(options.error);
     if (options.help) {
         std::fputs(USAGE, stdout);
         return 0;
@@ -89,15 +64,27 @@ static int run(int argc, PathChar** argv) {
         std::printf("%s %s\n", PROGRAM, ZERBAFON_VERSION);
         return 0;
     }
-    static FileDecoder decoder;
-    bool severalFiles = options.files.size() > 1;
-    Report report(options.format, severalFiles, options.detector);
-    ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
-    bool allDecoded = true;
-    for (const std::string& file : options.files) {
-        bool decoded = options.clip ? decodeClip(file, decoder, clipReport)
-                                    : decode(file, options.detector, decoder, report);
-        allDecoded = decoded && allDecoded;
+    InputList inputs;
+    std::string listError;
+    if (!listInputs(options.files, options.filesFrom, inputs, listError)) return usageError(listError);
+    InputKind kind;
+    kind.raw = options.raw;
+    kind.encoding = options.rawEncoding;
+    kind.rate = options.rawRate;
+    kind.channels = options.rawChannels;
+    unsigned threads = options.jobs;
+    if (threads == 0) threads = std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1;
+
+    bool severalFiles = inputs.paths.size() > 1 || inputs.fromFolderOrList;
+    Progress progress(!options.quiet && standardErrorIsTerminal(), inputs.paths);
+    bool allDecoded;
+    if (options.clip) {
+        ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
+        allDecoded = decodeCallerId(inputs.paths, kind, clipReport, progress);
+    } else {
+        Report report(options.format, severalFiles, options.detector);
+        allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, report, progress)
+                                                      : decodeInputs(inputs.paths, kind, threads, report, progress);
     }
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);

@@ -41,6 +41,15 @@ Options parseOptions(int argc, PathChar** argv) {
     app.add_flag("--clip", options.clip);
     app.add_flag("-h,--help", options.help);
     app.add_flag("--version", options.version);
+    app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 1024u));
+    app.add_option("--files-from", options.filesFrom);
+    app.add_flag("-q,--quiet", options.quiet);
+    app.add_flag("--raw", options.raw);
+    CLI::Option* rate = app.add_option("--rate", options.rawRate)->check(CLI::Range(1u, 0xFFFFFFFFu));
+    CLI::Option* encoding =
+        app.add_option("--encoding", options.rawEncoding)
+            ->check(CLI::IsMember({"u8", "s8", "s16le", "s16be", "mulaw", "alaw", "f32le"}));
+    CLI::Option* channels = app.add_option("--channels", options.rawChannels)->check(CLI::Range(1u, 65535u));
     app.add_option("files", options.files);
 
     options.error = parse(app, argumentTexts(argc, argv));
@@ -52,7 +61,13 @@ Options parseOptions(int argc, PathChar** argv) {
     if (blocks && options.detector == DETECTOR_Q24) options.error = "--blocks shows the grid detector's blocks only";
     if (blocks && options.clip) options.error = "--blocks and --clip cannot be combined";
     options.format = blocks ? FORMAT_BLOCKS : json ? FORMAT_JSON : FORMAT_KEYS;
-    if (options.error.empty() && !options.help && !options.version && options.files.empty())
+    bool layoutGiven = rate->count() || encoding->count() || channels->count();
+    if (options.raw && !(rate->count() && encoding->count()))
+        options.error = "--raw needs --rate and --encoding";
+    else if (!options.raw && layoutGiven)
+        options.error = "--rate, --encoding and --channels describe --raw input";
+    if (options.error.empty() && !options.help && !options.version && options.files.empty() &&
+        options.filesFrom.empty())
         options.error = "no input files";
     return options;
 }

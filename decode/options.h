@@ -1,5 +1,7 @@
 #pragma once
-// The command line: an output format and the files, or help, version or a usage error.
+// The command line: an output format, the inputs and how to read them, or help,
+// version or a usage error.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,14 @@ struct Options {
     bool clip = false;  // caller-ID messages in place of keys (keys or json format)
     bool help = false;
     bool version = false;
-    std::vector<std::string> files;  // as argument text (arguments.h)
+    std::vector<std::string> files;  // as argument text (arguments.h): files, folders, "-"
+    std::string filesFrom;           // --files-from: a list of paths, one a line ("-": standard input)
+    unsigned jobs = 0;               // -j: threads; 0 until given (then every core)
+    bool quiet = false;              // no progress display
+    bool raw = false;                // headerless samples, as rawRate, rawEncoding, rawChannels say
+    uint32_t rawRate = 0;
+    std::string rawEncoding;
+    uint32_t rawChannels = 1;
     std::string error;               // what was wrong with the command line; empty when nothing
 };
 

@@ -14,7 +14,9 @@
 // from the detector's samples; the object says "detector":"q24" and has no
 // block count.
 //
-// Everything is written as it comes, so nothing grows with the file's length.
+// Everything is written as it comes, so nothing grows with the file's length. For
+// a live input each press is also flushed as soon as it has ended (the block
+// after it has come), so that a pipe shows the keys as they are pressed.
 #include <cstdint>
 #include <string>
 
@@ -27,8 +29,8 @@ public:
     Report(OutputFormat format, bool severalFiles, DetectorKind detector = DETECTOR_GRID)
         : format(format), severalFiles(severalFiles), detector(detector) {}
 
-    // name: the file as the output spells it (UTF-8).
-    void beginFile(const std::string& name, const FileDecoder& decoder);
+    // name: the file as the output spells it (UTF-8); live: flush every press.
+    void beginFile(const std::string& name, const BlockTiming& timing, bool live = false);
     void block(const BlockResult& block);
     void press(const Q24Press& press);
     void endFile();
@@ -36,13 +38,14 @@ public:
 private:
     void press(const Press& press);
 
-    void separate();
 
     OutputFormat format;
     bool severalFiles;
     DetectorKind detector;
     bool headerWritten = false;
-    const FileDecoder* decoder = nullptr;
+    BlockTiming timing;
+    bool flushEachPress = false;
+    uint64_t blockCount = 0;
     std::string fileName;  // as the tab-separated formats write it (column_text.h)
     PressGrouper grouper;
     uint64_t pressCount = 0;

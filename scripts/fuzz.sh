@@ -2,24 +2,31 @@
 # Runs each fuzz target for as long as asked (default 10 minutes each), from the
 # working corpus in build/fuzz, seeded by tests/fuzz/seeds (seeds-clip for the
 # caller-ID message parser).
-# Usage: scripts/fuzz.sh [SECONDS] [reader|decode|clip_message ...]
+# Usage: [FUZZ_FORKS=N] scripts/fuzz.sh [SECONDS] [reader|decode|stream|clip_message ...]
+# With FUZZ_FORKS above 1 each target runs that many fuzzing processes at once
+# (libFuzzer's fork mode) and the last status line gives the executions of all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-600}
+forks=${FUZZ_FORKS:-1}
 shift || true
-if [ $# -gt 0 ]; then targets=("$@"); else targets=(reader decode clip_message); fi
+if [ $# -gt 0 ]; then targets=("$@"); else targets=(reader decode stream clip_message); fi
 
 bash scripts/setup.sh
 cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZERBAFON_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target fuzz_reader fuzz_decode fuzz_clip_message >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target fuzz_reader fuzz_decode fuzz_stream fuzz_clip_message >/dev/null
 for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   corpus="build/fuzz/tests/fuzz/corpus-$t"
   mkdir -p "$corpus"
   seeds=tests/fuzz/seeds
   [ "$t" = clip_message ] && seeds=tests/fuzz/seeds-clip
-  "build/fuzz/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="build/fuzz/tests/fuzz/$t-" "$corpus" "$seeds" 2>&1 |
-    grep -E '^(stat::|Done|==|SUMMARY|artifact)' || true
+  fork=()
+  [ "$forks" -gt 1 ] && fork=(-fork="$forks")
+  log="build/fuzz/tests/fuzz/fuzz-$t.log"
+  "build/fuzz/tests/fuzz/fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \\
+    -print_final_stats=1 -artifact_prefix="build/fuzz/tests/fuzz/$t-" "$corpus" "$seeds" >"$log" 2>&1 || true
+  grep -E '^(stat::|Done|==|SUMMARY|artifact)' "$log" || true
+  grep -E '^#[0-9]+: cov' "$log" | tail -n 1 || true  # fork mode: the executions of all processes
 done

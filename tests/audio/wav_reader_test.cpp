@@ -14,7 +14,9 @@
 
 #include "allocation_probe.h"
 #include "audio/sample_conversion.h"
+#include "audio/sample_layout.h"
 #include "audio/wav_reader.h"
+#include "audio/wav_stream.h"
 #include "tools/wav_bytes.h"
 
 namespace {
@@ -261,6 +263,25 @@ TEST_P(WavReaderTable, OpensOrRefuses) {
     EXPECT_FALSE(probe.heldOpen());
 }
 
+// The same bytes read forward as a stream give what the file gives: the result,
+// the layout and the data. The streams here are the files, read without a seek.
+TEST_P(WavReaderTable, StreamedGivesTheSame) {
+    const ReaderCase& c = GetParam();
+    Path path = writeNamedFile(std::string(RIFF_LAYER_NAME "_stream_") + c.name + ".wav", c.file);
+    ByteStream stream;
+    ASSERT_TRUE(stream.openFile(path.c_str()));
+    SampleLayout layout;
+    uint64_t dataBytes = 0;
+    ASSERT_EQ(readWavStream(stream, layout, dataBytes), c.result);
+    if (c.result != WAV_OK) return;
+    EXPECT_EQ(layout.frameSize, c.frameSize);
+    EXPECT_EQ(layout.bufferSize, c.bufferSize);
+    EXPECT_EQ(dataBytes, c.dataSize ? uint64_t(c.dataSize) : uint64_t(TO_THE_END)) << "a size of 0 is left open";
+    Bytes data(c.data.size());
+    EXPECT_EQ(stream.readFull(data.data(), uint32_t(data.size())), c.data.size());
+    EXPECT_EQ(data, c.data) << "the stream stands at the data";
+}
+
 INSTANTIATE_TEST_SUITE_P(CraftedFiles, WavReaderTable, ::testing::ValuesIn(readerCases()),
                          [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 
@@ -331,6 +352,72 @@ TEST(WavReader, ReopensAfterClose) {
     EXPECT_EQ(wav.file.read(bytes, 2), 2);
     EXPECT_EQ(bytes[1], 0x20);
     closeWavFile(wav);
+}
+
+// What streaming writers put in a header before they know the length: the data
+// then run to the end of the stream.
+TEST(WavStream, OpenSizesRunToTheEnd) {
+    const Bytes samples = {0x10, 0x20, 0x30};
+    const struct {
+        const char* name;
+        uint32_t riffSize, dataSize;
+    } cases[] = {{"ZeroSizes", 0, 0}, {"AllOnes", 0xFFFFFFFFu, 0xFFFFFFFFu}, {"OpenDataOnly", 4 + 24 + 8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = text("RIFF") + le32(c.riffSize) + text("WAVE") + chunk("fmt ", pcm8) +
+                     chunkDeclaring("data", c.dataSize, samples);
+        Path path = writeNamedFile(std::string(RIFF_LAYER_NAME "_open_") + c.name + ".wav", file);
+        ByteStream stream;
+        ASSERT_TRUE(stream.openFile(path.c_str()));
+        SampleLayout layout;
+        uint64_t dataBytes = 0;
+        ASSERT_EQ(readWavStream(stream, layout, dataBytes), WAV_OK);
+        EXPECT_EQ(dataBytes, uint64_t(TO_THE_END));
+        Bytes data(8);
+        EXPECT_EQ(stream.readFull(data.data(), 8), samples.size());
+    }
+}
+
+// Headerless samples take the layout of a WAV file of the same encoding.
+TEST(RawSamples, LayoutOfTheSameWavFile) {
+    const struct {
+        const char* encoding;
+        uint32_t channels;
+        Bytes format;
+    } cases[] = {
+        {"u8", 1, pcmFormat(1, 8000, 8)},          {"u8", 2, pcmFormat(2, 8000, 8)},
+        {"s16le", 1, pcmFormat(1, 8000, 16)},      {"s16le", 2, pcmFormat(2, 8000, 16)},
+        {"mulaw", 1, plainFormat(7, 1, 8000, 8)},  {"alaw", 1, plainFormat(6, 1, 8000, 8)},
+        {"f32le", 1, plainFormat(3, 1, 8000, 32)}, {"f32le", 3, plainFormat(3, 3, 8000, 32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.channels));
+        SampleLayout raw, wav;
+        ASSERT_EQ(describeRawSamples(c.encoding, 8000, c.channels, raw), WAV_OK);
+        ASSERT_EQ(describeSamples(c.format.data(), uint32_t(c.format.size()), wav), WAV_OK);
+        EXPECT_EQ(raw.frameSize, wav.frameSize);
+        EXPECT_EQ(raw.bufferSize, wav.bufferSize);
+        EXPECT_EQ(raw.encoding, wav.encoding);
+        EXPECT_EQ(raw.msbOffset, wav.msbOffset);
+    }
+    // The encodings no WAV tag spells: signed 8-bit, and 16-bit with the high byte first.
+    const Bytes frames = {0x80, 0x7F, 0xFF, 0x01};
+    const struct {
+        const char* encoding;
+        std::vector<int8_t> samples;
+    } others[] = {{"s8", {-128, 127, -1, 1}}, {"s16be", {-128, -1}}};
+    for (const auto& o : others) {
+        SampleLayout layout;
+        ASSERT_EQ(describeRawSamples(o.encoding, 8000, 1, layout), WAV_OK);
+        std::vector<int8_t> samples(4);
+        samples.resize(convertFrames(layout, frames.data(), 4, samples.data()));
+        EXPECT_EQ(samples, o.samples) << o.encoding;
+    }
+    SampleLayout layout;
+    EXPECT_EQ(describeRawSamples("s24le", 8000, 1, layout), WAV_UNSUPPORTED);
+    EXPECT_EQ(describeRawSamples("u8", 0, 1, layout), WAV_BAD_FMT);
+    EXPECT_EQ(describeRawSamples("u8", 8000, 0, layout), WAV_BAD_FMT);
+    EXPECT_EQ(describeRawSamples("f32le", 0x7FFFFFFF, 0xFFFFFFFFu, layout), WAV_BAD_FMT) << "no overflow";
 }
 
 }  // namespace

@@ -408,11 +408,10 @@ def test_hostile():
     peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
     check(peak_mb < 300, "peak memory of the decoder %.0f MB" % peak_mb)
 
-    os.makedirs(os.path.join(args.work, "folder.wav"))
     open(os.path.join(args.work, "empty.wav"), "wb").close()
     with open(os.path.join(args.work, "no_samples.wav"), "wb") as f:
         f.write(riff(b"WAVE", fmt(), chunk(b"data", b"")))
-    for name, message in (("folder.wav", "Cannot open WAV file"), ("empty.wav", "Cannot find RIFF chunk")):
+    for name, message in (("empty.wav", "Cannot find RIFF chunk"),):
         code, out, err = decode([name])
         check((code, out, err) == (1, b"", error_line(name, message)), "%s: %d %r %r" % (name, code, out, err))
     code, out, err = decode(["--json", "no_samples.wav"])
@@ -489,8 +488,323 @@ def test_q24():
         check(code == 2 and out == b"" and message in err, "%r: %d %r %r" % (arguments, code, out, err))
 
 
-GROUPS = {"q24": test_q24, "hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
-          "several": test_several, "names": test_names, "large": test_large}
+# --- all cores, many files, streams ------------------------------------------
+
+PIECE_BLOCKS = 2048  # decode_run.h: the threads decode runs of this many blocks
+
+
+def sample_data(name):
+    """The sample bytes of a canonical tonegen file (after its 44-byte header)."""
+    with open(os.path.join(args.work, name), "rb") as f:
+        return f.read()[44:]
+
+
+def write_wav(name, data, rate, bits, channels, tag=1, riff_size=None, data_size=None):
+    align = channels * max(1, bits // 8)
+    head = fmt(tag, channels, rate, rate * align, align, bits)
+    body = riff(b"WAVE", head, chunk(b"data", data))
+    if riff_size is not None or data_size is not None:
+        body = (b"RIFF" + struct.pack("<I", len(body) - 8 if riff_size is None else riff_size) + b"WAVE" + head +
+                b"data" + struct.pack("<I", len(data) if data_size is None else data_size) + data)
+    with open(os.path.join(args.work, name), "wb") as f:
+        f.write(body)
+
+
+def same_for_every_job_count(arguments, what, jobs=(2, 3, 8)):
+    """Every -j gives -j 1's output, messages and exit status, byte for byte."""
+    one = decode(["-j", "1"] + arguments)
+    for j in jobs:
+        other = decode(["-j", str(j)] + arguments)
+        check(other == one, "%s: -j %d differs from -j 1 (exit %d/%d, %d/%d bytes out, stderr %r/%r)" %
+              (what, j, other[0], one[0], len(other[1]), len(one[1]), other[2][:200], one[2][:200]))
+    return one
+
+
+def test_jobs():
+    """-j N against -j 1: many files, and long files cut into runs of blocks across presses."""
+    make_generated()
+    make_broken()
+    files = []
+    for k in range(24):
+        name = "many_%02d.wav" % k
+        options = [["--rate", "8000"], ["--bits", "16"], ["--rate", "44100", "--channels", "2", "--bits", "16"],
+                   ["--rate", "11025", "--noise", "20", "--seed", str(k)]][k % 4]
+        tonegen(name, KEYS[k % 12:] + KEYS[:k % 5], *options)
+        files.append(name)
+        if k % 6 == 2:
+            files.append(BROKEN[k % len(BROKEN)][0])
+    for options in ([], ["--blocks"], ["--json"]):
+        same_for_every_job_count(options + files, "many files %s" % options)
+    code, out, _ = decode(["-j", "4"] + files)
+    check(code == 1 and out.decode().count("\n") == 24, "many files: %d lines, exit %d" % (out.count(b"\n"), code))
+
+    # A long file: a filler of keys in noise, and one long press placed against the
+    # first cut between two runs of blocks, at a number of positions.
+    cuts = [
+        # name, rate, bits, press start relative to the cut (samples), press length (samples)
+        ("inside_a_press_8k", 8000, 8, -2000, 4800),
+        ("press_from_the_block_edge_8k", 8000, 8, 0, 4800),
+        ("press_up_to_the_block_edge_8k", 8000, 8, -4800, 4800),
+        ("one_block_past_the_edge_8k", 8000, 16, -4800 + 256, 4800),
+        ("inside_a_group_before_the_cut_44k", 44100, 16, -1, 26460),
+        ("inside_a_group_after_the_cut_44k", 44100, 16, 1, 26460),
+        ("inside_a_press_44k", 44100, 16, -13231, 26460),
+    ]
+    fillers = {}
+    for name, rate, bits, offset, length in cuts:
+        d = group_size(rate)
+        cut = PIECE_BLOCKS * 256 * d
+        width = bits // 8
+        if (rate, bits) not in fillers:
+            # 0.2 s per key: enough keys to pass two cuts.
+            keys = (KEYS * 100)[:int(2.3 * cut / rate / 0.2) + 1]
+            tonegen("filler.wav", keys, "--rate", str(rate), "--bits", str(bits), "--noise", "8", "--seed", "5")
+            fillers[(rate, bits)] = sample_data("filler.wav")
+        filler = fillers[(rate, bits)]
+        tonegen("press.wav", "5", "--rate", str(rate), "--bits", str(bits), "--gap-ms", "0",
+                "--tone-ms", str(length * 1000 // rate))
+        press = sample_data("press.wav")
+        at = (cut + offset) * width
+        data = filler[:at] + press + filler[at + len(press):]
+        write_wav(name + ".wav", data, rate, bits, 1)
+        code, out, err = same_for_every_job_count(["--json", name + ".wav"], name, jobs=(2, 5))
+        record = json.loads(out)
+        check(record["blockCount"] > 2 * PIECE_BLOCKS, "%s: %d blocks" % (name, record["blockCount"]))
+        block = 256 * d
+        fives = [p for p in record["presses"] if p["key"] == "5" and p["blockCount"] > 10]
+        print("%s: %d blocks, cut at block %d, the press %r" % (name, record["blockCount"], PIECE_BLOCKS, fives))
+        check(len(fives) == 1, "%s: one long press of 5: %r" % (name, fives))
+        for p in fives:
+            first = (cut + offset + block - 1) // block  # the first block wholly inside the tone
+            check(abs(p["firstBlock"] - first) <= 1 and p["blockCount"] >= length // block - 1,
+                  "%s: the press %r, not from block %d" % (name, p, first))
+        for options in ([], ["--blocks"]):
+            same_for_every_job_count(options + [name + ".wav"], "%s %s" % (name, options), jobs=(3,))
+
+
+def test_folders():
+    """Folders as arguments, --files-from, and a failing file among them."""
+    def decode(arguments):
+        # Found paths use the platform's separator: '\\' under Windows.
+        code, out, err = run(args.decoder, arguments)
+        return code, out.replace(b"\\", b"/"), err.replace(b"\\", b"/")
+
+    tonegen("one.wav", "1")
+    tree = {
+        "tree/a.wav": "12", "tree/B.WAV": "3", "tree/sub/c.Wav": "45", "tree/sub/deeper/d.wav": "6",
+        "tree/sub/folder.wav/e.wav": "7", "tree/x.wave": "8", "tree/notes.txt": None, "tree/broken.wav": None,
+    }
+    for path, keys in sorted(tree.items()):
+        os.makedirs(os.path.join(args.work, os.path.dirname(path)), exist_ok=True)
+        if keys:
+            tonegen(path, keys)
+        else:
+            with open(os.path.join(args.work, path), "wb") as f:
+                f.write(b"not a WAV file")
+    os.makedirs(os.path.join(args.work, "empty_folder"))
+    found = ["tree/B.WAV", "tree/a.wav", "tree/broken.wav", "tree/sub/c.Wav", "tree/sub/deeper/d.wav",
+             "tree/sub/folder.wav/e.wav"]
+    expected = "".join("%s\t%s\n" % (p, tree[p]) for p in found if tree[p]).encode()
+    broken = error_line("tree/broken.wav", "Cannot find RIFF chunk")
+    for jobs in ("1", "4"):
+        code, out, err = decode(["-j", jobs, "tree"])
+        check((code, out, err) == (1, expected, broken), "folder -j %s: %d %r %r" % (jobs, code, out, err))
+    code, out, err = decode(["one.wav", "tree/sub", "empty_folder"])
+    check((code, out, err) == (0, b"one.wav\t1\ntree/sub/c.Wav\t45\ntree/sub/deeper/d.wav\t6\n"
+                                  b"tree/sub/folder.wav/e.wav\t7\n", b""), "files and folders: %r %r" % (out, err))
+    code, out, err = decode(["empty_folder"])
+    check((code, out, err) == (0, b"", b""), "an empty folder: %d %r %r" % (code, out, err))
+
+    # A list: CRLF and blank lines, a folder, a missing file; named files come first.
+    with open(os.path.join(args.work, "list.txt"), "wb") as f:
+        f.write(b"tree/sub/deeper\r\n\r\nmissing.wav\ntree/a.wav")
+    want_out = b"one.wav\t1\ntree/sub/deeper/d.wav\t6\ntree/a.wav\t12\n"
+    want_err = error_line("missing.wav", "Cannot open WAV file")
+    for jobs in ("1", "3"):
+        code, out, err = decode(["-j", jobs, "--files-from", "list.txt", "one.wav"])
+        check((code, out, err) == (1, want_out, want_err), "--files-from -j %s: %d %r %r" % (jobs, code, out, err))
+    command = ([args.emulator] if args.emulator else []) + [args.decoder, "--files-from", "-", "one.wav"]
+    with open(os.path.join(args.work, "list.txt"), "rb") as f:
+        done = subprocess.run(command, cwd=args.work, stdin=f, capture_output=True)
+    check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
+    code, out, err = decode(["--files-from", "no-such-list.txt"])
+    check(code == 2 and err.startswith(b"zerbafon-decode: cannot read the list 'no-such-list.txt'"),
+          "a missing list: %d %r" % (code, err))
+
+
+def decode_stdin(arguments, data):
+    command = ([args.emulator] if args.emulator else []) + [args.decoder] + arguments
+    done = subprocess.run(command, cwd=args.work, input=data, capture_output=True)
+    out, err = done.stdout, done.stderr
+    if args.emulator:
+        out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+    return done.returncode, out, err
+
+
+def without_name(out, name):
+    return out.replace(name.encode(), b"-")
+
+
+def test_streams():
+    """A WAV on standard input and headerless samples give the file's decode."""
+    make_generated()
+    for name, _, _, _ in GENERATED:
+        with open(os.path.join(args.work, name), "rb") as f:
+            whole = f.read()
+        rate = wav_layout(name)[0]
+        channels = struct.unpack_from("<H", whole, 22)[0]
+        bits = struct.unpack_from("<H", whole, 34)[0]
+        for options in (["--json"], ["--blocks"], []):
+            _, reference, _ = decode(options + [name])
+            expected = without_name(reference, name)
+            variants = [("stream", whole)]
+            for label, riff_size, data_size in (("sizes 0", 0, 0), ("sizes all ones", 0xFFFFFFFF, 0xFFFFFFFF)):
+                write_wav("open.wav", whole[44:], rate, bits, channels, riff_size=riff_size, data_size=data_size)
+                with open(os.path.join(args.work, "open.wav"), "rb") as f:
+                    variants.append((label, f.read()))
+            for label, data in variants:
+                got = decode_stdin(options + ["-"], data)
+                check(got == (0, expected, b""), "%s %s %s: %r" % (name, label, options, got[1][:300]))
+            encoding = "u8" if bits == 8 else "s16le"
+            raw = ["--raw", "--rate", str(rate), "--encoding", encoding, "--channels", str(channels)]
+            got = decode_stdin(options + raw + ["-"], whole[44:])
+            check(got == (0, expected, b""), "%s raw %s: %r" % (name, options, got))
+            # A raw file by name gives the same, under its own name.
+            with open(os.path.join(args.work, "raw.bin"), "wb") as f:
+                f.write(whole[44:])
+            code, out, err = decode(options + raw + ["raw.bin"])
+            check((code, without_name(out, "raw.bin"), err) == (0, expected, b""), "%s raw file %s" % (name, options))
+
+    # Every encoding converts as a WAV file of it does; s8 and s16be have no WAV tag
+    # and are checked against the same samples as u8 and s16le.
+    tonegen("loud16.wav", "147*", "--bits", "16", "--amplitude", "60", "--noise", "20")
+    pcm16 = sample_data("loud16.wav")
+    tonegen("loud8.wav", "147*", "--amplitude", "60", "--noise", "20")
+    pcm8 = sample_data("loud8.wav")
+    floats = b"".join(struct.pack("<f", struct.unpack_from("<h", pcm16, k)[0] / 32768.0)
+                      for k in range(0, len(pcm16), 2))
+    swapped = b"".join(pcm16[k + 1:k + 2] + pcm16[k:k + 1] for k in range(0, len(pcm16), 2))
+    encodings = [
+        # encoding, raw bytes, a WAV file of the same samples: tag, bits, data
+        ("u8", pcm8, 1, 8, pcm8), ("s8", bytes(b ^ 0x80 for b in pcm8), 1, 8, pcm8),
+        ("s16le", pcm16, 1, 16, pcm16), ("s16be", swapped, 1, 16, pcm16),
+        ("mulaw", pcm8, 7, 8, pcm8), ("alaw", pcm8, 6, 8, pcm8), ("f32le", floats, 3, 32, floats),
+    ]
+    for encoding, data, tag, bits, wav_data in encodings:
+        write_wav("as_wav.wav", wav_data, 8000, bits, 1, tag=tag)
+        _, reference, _ = decode(["--blocks", "as_wav.wav"])
+        got = decode_stdin(["--blocks", "--raw", "--rate", "8000", "--encoding", encoding, "-"], data)
+        check(got == (0, reference, b""), "--encoding %s: %r" % (encoding, got[1][:200]))
+        check(reference.count(b"\n") > 20, "--encoding %s: %d blocks" % (encoding, reference.count(b"\n")))
+
+    # Streams that end early or say nothing.
+    for label, data, expected in (("empty input", b"", (1, b"", error_line("-", "Cannot find RIFF chunk"))),
+                                  ("header only", whole[:44], (0, b"\n", b""))):
+        check(decode_stdin(["-"], data) == expected, "%s: %r" % (label, decode_stdin(["-"], data)))
+    usage = [
+        (["--raw", "-"], "--raw needs --rate and --encoding"),
+        (["--rate", "8000", "x.wav"], "--rate, --encoding and --channels describe --raw input"),
+        (["--raw", "--rate", "8000", "--encoding", "s24le", "-"], None),
+        (["-j", "0", "x.wav"], None),
+    ]
+    for arguments, message in usage:
+        code, out, err = decode(arguments)
+        check(code == 2 and out == b"" and (message is None or err.startswith(("zerbafon-decode: %s\n" % message).encode())),
+              "%r: exit %d, %r" % (arguments, code, err))
+
+
+def test_live():
+    """Keys played into the null sink, recorded by parec and piped in, come out as they are played."""
+    if not os.environ.get("PULSE_SERVER"):
+        # A sound server of our own: the Windows test session has one.
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        command = [os.path.join(root, "scripts", "wine-session.sh"), "--timeout", "240", "--",
+                   sys.executable] + sys.argv
+        sys.exit(subprocess.run(command).returncode)
+    tonegen("live.wav", "159#", "--bits", "16", "--tone-ms", "200", "--gap-ms", "300", "--amplitude", "50")
+    work = args.work
+    recorder = subprocess.Popen(["parec", "--rate=8000", "--format=s16le", "--channels=1", "--latency-msec=20"],
+                                stdout=subprocess.PIPE, cwd=work)
+    command = ([args.emulator] if args.emulator else []) + [
+        args.decoder, "--json", "--raw", "--rate", "8000", "--encoding", "s16le", "-"]
+    decoder = subprocess.Popen(command, stdin=recorder.stdout, stdout=subprocess.PIPE, cwd=work)
+    recorder.stdout.close()
+    time.sleep(1.0)  # the recording runs before the keys are played
+    started = time.time()
+    player = subprocess.run(["paplay", "live.wav"], cwd=work, capture_output=True)
+    check(player.returncode == 0, "paplay: %r" % player.stderr)
+    played = time.time() - started
+    # Each press is out as soon as it has ended: read them while the pipe stays open.
+    os.set_blocking(decoder.stdout.fileno(), False)
+    out = b""
+    deadline = time.time() + 5
+    while out.count(b'"key"') < 4 and time.time() < deadline:
+        time.sleep(0.1)
+        out += decoder.stdout.read() or b""
+    seen = time.time() - started
+    recorder.terminate()
+    recorder.wait()
+    rest, _ = decoder.communicate(timeout=20)
+    out += rest or b""
+    text = out.decode().replace("\r\n", "\n")
+    print("live: played for %.1f s, four presses out %.1f s after the start" % (played, seen))
+    check(decoder.returncode == 0, "the decoder's exit %r" % decoder.returncode)
+    check(text.startswith('{"file":"-","sampleRate":8000,"presses":[{"key":"1"'), "live output %r" % text[:200])
+    keys = "".join(json.loads(text)["presses"][k]["key"] for k in range(len(json.loads(text)["presses"])))
+    check(keys == "159#", "live keys %r" % keys)
+    check(out.count(b'"key"') >= 4 and seen < played + 3, "the presses came %.1f s after the playing began "
+          "(played for %.1f s) while the pipe was still open" % (seen, played))
+
+
+def test_progress():
+    """The progress line: on a terminal once the work runs past a second; never with
+    --quiet or when standard error is not a terminal."""
+    if args.emulator:
+        print("progress: a terminal under the emulator is not the program's console; not run there")
+        return
+    import pty
+    tonegen("slow.wav", "2468", "--bits", "16", "--tone-ms", "300", "--gap-ms", "300")
+    data = sample_data("slow.wav")
+    raw = ["--raw", "--rate", "8000", "--encoding", "s16le", "-"]
+
+    def slowly(options, terminal):
+        """Feeds the samples over about two seconds; the decoder's standard error is a terminal or a pipe."""
+        master, slave = pty.openpty() if terminal else os.pipe()[::-1]
+        decoder = subprocess.Popen([args.decoder] + options + raw, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=slave, cwd=args.work)
+        os.close(slave)
+        pieces = 20
+        for k in range(pieces):
+            decoder.stdin.write(data[k * len(data) // pieces:(k + 1) * len(data) // pieces])
+            decoder.stdin.flush()
+            time.sleep(0.1)
+        decoder.stdin.close()
+        out = decoder.stdout.read()
+        decoder.wait()
+        err = b""
+        while True:
+            try:
+                piece = os.read(master, 4096)
+            except OSError:
+                break
+            if not piece:
+                break
+            err += piece
+        os.close(master)
+        return out, err
+
+    out, err = slowly([], True)
+    check(out == b"2468\n", "keys with progress: %r" % out)
+    check(b"0 of 1 files" in err and b"times real time" in err, "no progress line on a terminal: %r" % err[:200])
+    check(err.endswith(b"\r" + b" " * 79 + b"\r"), "the line is cleared at the end: %r" % err[-100:])
+    for options, terminal, what in (([ "--quiet"], True, "--quiet"), ([], False, "a pipe")):
+        out, err = slowly(options, terminal)
+        check(out == b"2468\n" and err == b"", "%s: %r %r" % (what, out, err))
+
+
+GROUPS = {"hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
+          "several": test_several, "names": test_names, "large": test_large, "q24": test_q24, "jobs": test_jobs,
+          "folders": test_folders, "streams": test_streams, "live": test_live, "progress": test_progress}
 
 
 def main():

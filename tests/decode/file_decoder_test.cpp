@@ -21,11 +21,13 @@ const size_t HEADER = 44;  // the generator's canonical header: RIFF, fmt (16 by
 
 std::basic_string<PathChar> pathOf(const std::string& name) { return std::basic_string<PathChar>(name.begin(), name.end()); }
 
-Signal keysInNoise(uint32_t rate) {
+Signal keysInNoise(uint32_t rate, int rounds = 1) {
     Signal signal(rate);
-    for (char key : std::string("159#")) {
-        signal.appendSilence(rate / 20);
-        signal.appendKey(key, rate / 10, 50);
+    for (int round = 0; round < rounds; ++round) {
+        for (char key : std::string("159#")) {
+            signal.appendSilence(rate / 20);
+            signal.appendKey(key, rate / 10, 50);
+        }
     }
     signal.appendSilence(rate / 20 + 77);  // a partial last block
     signal.addNoise(12, 7);
@@ -70,6 +72,7 @@ struct FileCase {
     const char* name;
     WavLayout layout;
     size_t cutBytes;  // bytes of sample data removed from the end of the file (the header still declares them)
+    int rounds = 1;   // of the keys: 8 make enough blocks for the decoder to use the shared rows
 };
 
 TEST(FileDecoder, GivesTheBlocksOfTheWholeFileFedToAFreshDetector) {
@@ -82,10 +85,12 @@ TEST(FileDecoder, GivesTheBlocksOfTheWholeFileFedToAFreshDetector) {
         {"decoder_8k_u8_cut.wav", {8000, 8, 1}, 1234},
         {"decoder_8k_s16_cut_mid_frame.wav", {8000, 16, 1}, 1001},
         {"decoder_44k_s16_stereo_cut.wav", {44100, 16, 2}, 4097},
+        {"decoder_8k_s16_long.wav", {8000, 16, 1}, 0, 8},
+        {"decoder_44k_s16_stereo_long_cut.wav", {44100, 16, 2}, 3001, 8},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Signal signal = keysInNoise(c.layout.sampleRate);
+        Signal signal = keysInNoise(c.layout.sampleRate, c.rounds);
         std::vector<uint8_t> file = wavFileBytes(signal, c.layout);
         size_t dataBytes = file.size() - HEADER - c.cutBytes;
         file.resize(HEADER + dataBytes);
@@ -121,7 +126,7 @@ TEST(FileDecoder, GivesTheQ24PressesOfTheWholeFile) {
         ASSERT_TRUE(writeFile(c.name, file));
 
         FileDecoder decoder;
-        ASSERT_EQ(decoder.open(pathOf(c.name).c_str(), DETECTOR_Q24), WAV_OK);
+        ASSERT_EQ(decoder.open(pathOf(c.name).c_str(), InputKind(), DETECTOR_Q24), WAV_OK);
         std::vector<Q24Press> decoded;
         decoder.decodeRestPresses([&](const Q24Press& press) { decoded.push_back(press); });
         BlockResult block;

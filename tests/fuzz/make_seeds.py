@@ -63,3 +63,11 @@ write("sizes-that-lie.wav", b"RIFF" + struct.pack("<I", 0xFFFFFFF0) + b"WAVE" + 
       b"data" + struct.pack("<I", 0xFFFFFF00) + pcm8(v[:200]))
 write("adpcm.wav", riff(b"WAVE", fmt(2, 1, 8000, 4, struct.pack("<H", 505)), chunk(b"data", bytes(256))))
 write("truncated-in-fmt.wav", riff(b"WAVE", fmt(1, 1, 8000, 8), chunk(b"data", pcm8(v[:50])))[:30])
+# What streaming writers put in a header: sizes 0 and all ones; data to the end.
+write("streamed-sizes-zero.wav", b"RIFF" + struct.pack("<I", 0) + b"WAVE" + fmt(1, 1, 8000, 8) +
+      b"data" + struct.pack("<I", 0) + pcm8(v))
+write("streamed-sizes-all-ones.wav", b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WAVE" + fmt(1, 1, 8000, 16) +
+      b"data" + struct.pack("<I", 0xFFFFFFFF) + pcm16(v))
+# Headerless: the first byte chooses the layout (fuzz_stream.cpp), then samples.
+write("raw-s16le.bin", bytes([0x04]) + pcm16(v))
+write("raw-u8-stereo.bin", bytes([0x10]) + pcm8(v))

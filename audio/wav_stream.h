@@ -1,0 +1,22 @@
+#pragma once
+// The WAV reader's steps on a stream that cannot seek (standard input, a pipe):
+// the same walk over the chunks, done by reading forward and dropping what is
+// skipped, with the same results as openWavFile for the same bytes in a file.
+//
+// What a stream cannot know is left open: a "fmt " size is bounded only by the
+// largest format record (the bytes must then arrive), and the sizes that
+// streaming writers put in a header before they know the length mean "up to the
+// end of the stream": 0 or 0xFFFFFFFF as the RIFF size (the chunks then run on),
+// and as the "data" size. Only the first 64 bytes of the "fmt " body are kept
+// (everything describeSamples reads); nothing is allocated.
+#include <cstdint>
+
+#include "audio/byte_stream.h"
+#include "audio/wav_reader.h"
+
+enum : uint64_t { TO_THE_END = ~uint64_t(0) };
+
+// WAV_OK with the layout, the data's size in bytes (TO_THE_END when the header
+// leaves it open) and the stream at the first data byte; otherwise a negative
+// WavResult (WAV_CANNOT_OPEN is never given: the stream is open).
+int readWavStream(ByteStream& stream, SampleLayout& layout, uint64_t& dataBytes);

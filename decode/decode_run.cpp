@@ -1,0 +1,293 @@
+#include "decode/decode_run.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "decode/arguments.h"
+#include "decode/clip_decoder.h"
+#include "decode/path_text.h"
+#include "decode/wav_error_text.h"
+
+namespace {
+
+// A file of up to this many bytes holds at most PIECE_BLOCKS blocks (a block is
+// at least 256 bytes), so it is one piece without opening it first.
+const uint64_t WHOLE_FILE_BYTES = uint64_t(PIECE_BLOCKS) * 256;
+
+bool isStandardInput(const std::string& input) { return input == "-"; }
+
+void reportFailure(const std::string& name, int result, Progress& progress) {
+    progress.clear();
+    std::fflush(stdout);  // keeps the message after the lines of the inputs before it
+    std::fprintf(stderr, "zerbafon-decode: %s: %s\n", name.c_str(), wavErrorText(result));
+}
+
+// Opens one input for the detector, with its name as the output spells it; false
+// (its message on standard error) when it cannot be opened.
+bool openInput(const std::string& input, const InputKind& kind, DetectorKind detector, FileDecoder& decoder,
+               std::string& name, Progress& progress) {
+    PathString path = platformPath(input);
+    name = pathText(path.c_str());
+    int result = decoder.open(path.c_str(), kind, detector);
+    if (result == WAV_OK) return true;
+    reportFailure(name, result, progress);
+    progress.fileDone();
+    return false;
+}
+
+// One input straight into the report, as its blocks come.
+bool decodeOne(const std::string& input, const InputKind& kind, FileDecoder& decoder, Report& report,
+               Progress& progress) {
+    std::string name;
+    if (!openInput(input, kind, DETECTOR_GRID, decoder, name, progress)) return false;
+    report.beginFile(name, decoder.blockTiming(), decoder.isStream());
+    double seconds = decoder.blockStart(1);
+    uint64_t bytes = decoder.bytesPerBlock();
+    decoder.decodeRest([&](const BlockResult& block) {
+        report.block(block);
+        progress.audioDone(seconds, bytes);
+    });
+    report.endFile();
+    decoder.close();
+    progress.fileDone();
+    return true;
+}
+
+// A run of blocks of one input, or the whole input; what a thread made of it.
+struct Piece {
+    size_t input = 0;
+    bool whole = true;  // else blocks first to first + count - 1
+    uint64_t first = 0, count = 0;
+    bool opens = true, ends = true;  // the input's first and last piece
+
+    int result = WAV_OK;
+    BlockTiming timing;
+    uint64_t bytesPerBlock = 0;
+    std::vector<BlockResult> blocks;
+    bool done = false;
+};
+
+class ParallelRun {
+public:
+    ParallelRun(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Report& report,
+                Progress& progress)
+        : inputs(inputs), kind(kind), threadCount(threads), window(4 * size_t(threads)), report(report),
+          progress(progress) {}
+
+    bool run();
+
+private:
+    void work();
+    void decodePiece(Piece& piece, FileDecoder& decoder);
+    bool planMore();
+    void push(std::unique_ptr<Piece> piece);
+    void emit(Piece& piece);
+
+    const std::vector<std::string>& inputs;
+    const InputKind& kind;
+    unsigned threadCount;
+    size_t window;
+    Report& report;
+    Progress& progress;
+
+    std::mutex guard;
+    std::condition_variable workReady, pieceDone;
+    std::deque<std::unique_ptr<Piece>> pieces;  // in input order; the front is emitted next
+    size_t takenPieces = 0;                     // of the pieces in the deque, taken by a thread
+    bool closing = false;
+
+    // The planner (this thread only).
+    size_t nextInput = 0;
+    size_t splitInput = 0;
+    uint64_t splitNext = 0, splitTotal = 0;  // blocks of the input being cut
+    FileDecoder planner;
+    bool allDecoded = true;
+    bool skipping = false;  // the pieces of an input whose first piece failed to open
+    size_t skippedInput = 0;
+};
+
+void ParallelRun::push(std::unique_ptr<Piece> piece) {
+    std::lock_guard<std::mutex> lock(guard);
+    pieces.push_back(std::move(piece));
+    workReady.notify_one();
+}
+
+// Adds the next piece or pieces; false when only standard input or nothing is left.
+bool ParallelRun::planMore() {
+    if (splitNext < splitTotal) {
+        std::unique_ptr<Piece> piece(new Piece);
+        piece->input = splitInput;
+        piece->whole = false;
+        piece->first = splitNext;
+        piece->count = splitTotal - splitNext < PIECE_BLOCKS ? splitTotal - splitNext : uint64_t(PIECE_BLOCKS);
+        piece->opens = splitNext == 0;
+        splitNext += piece->count;
+        piece->ends = splitNext == splitTotal;
+        push(std::move(piece));
+        return true;
+    }
+    if (nextInput == inputs.size() || isStandardInput(inputs[nextInput])) return false;
+    size_t input = nextInput++;
+    PathString path = platformPath(inputs[input]);
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > WHOLE_FILE_BYTES && planner.open(path.c_str(), kind) == WAV_OK && planner.knowsLength() &&
+        planner.blockTotal() > PIECE_BLOCKS) {
+        splitInput = input;
+        splitNext = 0;
+        splitTotal = planner.blockTotal();
+        planner.close();
+        return planMore();
+    }
+    planner.close();
+    std::unique_ptr<Piece> piece(new Piece);
+    piece->input = input;
+    push(std::move(piece));
+    return true;
+}
+
+void ParallelRun::decodePiece(Piece& piece, FileDecoder& decoder) {
+    PathString path = platformPath(inputs[piece.input]);
+    piece.result = decoder.open(path.c_str(), kind);
+    if (piece.result != WAV_OK) return;
+    piece.timing = decoder.blockTiming();
+    piece.bytesPerBlock = decoder.bytesPerBlock();
+    // A file changed since it was planned: its run is left empty, as a failed read ends a file.
+    if (!piece.whole && !decoder.restrict(piece.first, piece.count)) return;
+    piece.blocks.reserve(piece.whole ? 0 : piece.count);
+    decoder.decodeRest([&](const BlockResult& block) { piece.blocks.push_back(block); });
+    decoder.close();
+}
+
+void ParallelRun::work() {
+    FileDecoder decoder;
+    for (;;) {
+        Piece* piece;
+        {
+            std::unique_lock<std::mutex> lock(guard);
+            workReady.wait(lock, [&] { return closing || takenPieces < pieces.size(); });
+            if (takenPieces == pieces.size()) return;  // closing, and nothing left
+            piece = pieces[takenPieces++].get();
+        }
+        decodePiece(*piece, decoder);
+        std::lock_guard<std::mutex> lock(guard);
+        piece->done = true;
+        pieceDone.notify_all();
+    }
+}
+
+void ParallelRun::emit(Piece& piece) {
+    if (skipping && piece.input == skippedInput) return;
+    skipping = false;
+    if (piece.opens && piece.result != WAV_OK) {
+        reportFailure(pathText(platformPath(inputs[piece.input]).c_str()), piece.result, progress);
+        progress.fileDone();
+        allDecoded = false;
+        skipping = !piece.ends;
+        skippedInput = piece.input;
+        return;
+    }
+    if (piece.opens) report.beginFile(pathText(platformPath(inputs[piece.input]).c_str()), piece.timing);
+    for (const BlockResult& block : piece.blocks) report.block(block);
+    progress.audioDone(piece.timing.blockStart(piece.blocks.size()), piece.blocks.size() * piece.bytesPerBlock);
+    if (piece.ends) {
+        report.endFile();
+        progress.fileDone();
+    }
+}
+
+bool ParallelRun::run() {
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back([this] { work(); });
+    FileDecoder streamDecoder;
+    for (;;) {
+        bool planned = true;
+        while (planned && pieces.size() < window) planned = planMore();  // only this thread adds or removes
+        if (pieces.empty()) {
+            if (nextInput == inputs.size()) break;
+            // Standard input, once everything before it is out.
+            allDecoded = decodeOne(inputs[nextInput++], kind, streamDecoder, report, progress) && allDecoded;
+            continue;
+        }
+        std::unique_ptr<Piece> front;
+        {
+            std::unique_lock<std::mutex> lock(guard);
+            pieceDone.wait(lock, [&] { return pieces.front()->done; });
+            front = std::move(pieces.front());
+            pieces.pop_front();
+            --takenPieces;
+        }
+        emit(*front);
+    }
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        closing = true;
+        workReady.notify_all();
+    }
+    for (std::thread& thread : threads) thread.join();
+    return allDecoded;
+}
+
+}  // namespace
+
+bool decodeInputs(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Report& report,
+                  Progress& progress) {
+    bool allDecoded = true;
+    if (threads <= 1) {
+        static FileDecoder decoder;
+        for (const std::string& input : inputs)
+            allDecoded = decodeOne(input, kind, decoder, report, progress) && allDecoded;
+    } else {
+        ParallelRun run(inputs, kind, threads, report, progress);
+        allDecoded = run.run();
+    }
+    progress.clear();
+    return allDecoded;
+}
+
+namespace {
+
+// Every input opened for the q24 detector in turn, on this thread, handed to
+// decodeOpen(decoder, name); false when any could not be opened.
+template <typename DecodeOpen>
+bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& kind, Progress& progress,
+                       DecodeOpen decodeOpen) {
+    FileDecoder decoder;
+    bool allDecoded = true;
+    for (const std::string& input : inputs) {
+        std::string name;
+        if (!openInput(input, kind, DETECTOR_Q24, decoder, name, progress)) {
+            allDecoded = false;
+            continue;
+        }
+        decodeOpen(decoder, name);
+        decoder.close();
+        progress.fileDone();
+    }
+    progress.clear();
+    return allDecoded;
+}
+
+}  // namespace
+
+bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, Report& report, Progress& progress) {
+    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
+        report.beginFile(name, decoder.blockTiming(), decoder.isStream());
+        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); });
+        report.endFile();
+    });
+}
+
+bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, ClipReport& report,
+                    Progress& progress) {
+    ClipDecoder clip;
+    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
+        clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); });
+    });
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The inputs, in the order they are decoded: the arguments in their order, then
+// the lines of the --files-from list. A folder stands for every file under it
+// whose name ends in ".wav" in any case, at any depth (symbolic links to folders
+// are not followed), in the byte order of their paths; a folder that cannot be
+// read stays itself, and fails to open as a file. "-" is standard input.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct InputList {
+    std::vector<std::string> paths;  // argument texts (arguments.h)
+    bool fromFolderOrList = false;   // then every line of output names its file
+};
+
+// false with error set when the --files-from list cannot be read.
+bool listInputs(const std::vector<std::string>& arguments, const std::string& filesFrom, InputList& list,
+                std::string& error);

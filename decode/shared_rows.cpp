@@ -1,0 +1,23 @@
+#include "decode/shared_rows.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::mutex guard;
+std::vector<std::shared_ptr<ToneRows>> kept;  // oldest first
+
+}  // namespace
+
+std::shared_ptr<const ToneRows> sharedRows(const uint16_t increments[TONE_COUNT]) {
+    std::lock_guard<std::mutex> lock(guard);
+    for (const std::shared_ptr<ToneRows>& rows : kept)
+        if (rows->fits(increments)) return rows;
+    std::shared_ptr<ToneRows> rows(new (std::nothrow) ToneRows);
+    if (!rows || !rows->build(increments)) return nullptr;
+    if (kept.size() >= KEPT_ROW_SETS) kept.erase(kept.begin());
+    kept.push_back(rows);
+    return rows;
+}
