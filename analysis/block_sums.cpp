@@ -1,4 +1,4 @@
-#include "block_sums.h"
+#include "analysis/block_sums.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "notification_queue.h"
+#include "analysis/notification_queue.h"
 
-#include "notify.h"
+#include "analysis/notify.h"
 
 NotificationQueue notificationQueue;
 

@@ -1,9 +1,9 @@
-#include "tone_detector.h"
+#include "analysis/tone_detector.h"
 
-#include "block_sums.h"
-#include "messages.h"
-#include "notify.h"
-#include "tone_rows.h"
+#include "analysis/block_sums.h"
+#include "analysis/messages.h"
+#include "analysis/notify.h"
+#include "analysis/tone_rows.h"
 
 ToneDetector toneDetector;
 
@@ -17,21 +17,21 @@ const uint32_t MAX_RECIPROCAL_GROUP = 4000;
 }  // namespace
 
 void ToneDetector::setRate(uint32_t r) {
-    decimation = r > MAX_DETECTOR_RATE ? (r + MAX_DETECTOR_RATE - 1) / MAX_DETECTOR_RATE : 1;
+    group.size = r > MAX_DETECTOR_RATE ? (r + MAX_DETECTOR_RATE - 1) / MAX_DETECTOR_RATE : 1;
     for (int i = 0; i < TONE_COUNT; ++i) {
         // 64 bits: 1477·65536·D passes 32 bits once D reaches 45 (rates above 704 kHz).
-        uint64_t quotient = r ? (uint64_t(ToneFrequencies[i]) * 65536u * decimation) / r : 0;
+        uint64_t quotient = r ? (uint64_t(ToneFrequencies[i]) * 65536u * group.size) / r : 0;
         increments[i] = static_cast<uint16_t>(quotient);  // phase is modulo 65536
     }
-    groupReciprocal = decimation <= MAX_RECIPROCAL_GROUP ? (uint64_t(1) << 32) / decimation + 1 : 0;
+    group.reciprocal = group.size <= MAX_RECIPROCAL_GROUP ? (uint64_t(1) << 32) / group.size + 1 : 0;
 }
 
 void ToneDetector::reset() {
     count = 0;
     for (int i = 0; i < TONE_COUNT; ++i) sumSin[i] = sumCos[i] = 0;
     power = 0;
-    groupFill = 0;
-    groupSum = 0;
+    group.fill = 0;
+    group.sum = 0;
 }
 
 void ToneDetector::startAtBlock(uint64_t block) {
@@ -50,19 +50,19 @@ void ToneDetector::feed(int8_t x) {
 }
 
 bool ToneDetector::step(int8_t x, ToneEnergies& out) {
-    if (decimation == 1) return stepDecimated(x, out);
-    groupSum += x;
-    if (++groupFill < decimation) return false;
+    if (group.size == 1) return stepDetectorSample(x, out);
+    group.sum += x;
+    if (++group.fill < group.size) return false;
     // Floor division: C++ truncates towards zero, so step down for a negative remainder.
-    int32_t d = static_cast<int32_t>(decimation);
-    int32_t mean = groupSum / d;
-    if (groupSum % d < 0) --mean;
-    groupFill = 0;
-    groupSum = 0;
-    return stepDecimated(static_cast<int8_t>(mean), out);
+    int32_t d = static_cast<int32_t>(group.size);
+    int32_t mean = group.sum / d;
+    if (group.sum % d < 0) --mean;
+    group.fill = 0;
+    group.sum = 0;
+    return stepDetectorSample(static_cast<int8_t>(mean), out);
 }
 
-bool ToneDetector::stepDecimated(int8_t x, ToneEnergies& out) {
+bool ToneDetector::stepDetectorSample(int8_t x, ToneEnergies& out) {
     // Weight 0..256 times -128..127 always fits the 16-bit product.
     uint16_t p = static_cast<uint16_t>(static_cast<int16_t>(windowTable.weights()[count] * x));
     // w = floor(p/256 + 1/2): the upper byte, plus one when the lower byte is 0x80 or more.
@@ -95,7 +95,7 @@ void ToneDetector::completeBlock(ToneEnergies& out) {
 }
 
 bool ToneDetector::atRowStart() const {
-    if (count != 0 || groupFill != 0) return false;
+    if (count != 0 || group.fill != 0) return false;
     for (int i = 0; i < TONE_COUNT; ++i)
         if (phase[i] & 0xFF) return false;
     return true;
@@ -104,12 +104,12 @@ bool ToneDetector::atRowStart() const {
 size_t ToneDetector::feedBuffer(const int8_t* samples, size_t n, const ToneRows* rows, ToneEnergies* out) {
     size_t written = 0;
     size_t k = 0;
-    const size_t blockSamples = size_t(BLOCK_LENGTH) * decimation;
-    bool fast = rows && rows->fits(increments) && (decimation == 1 || groupReciprocal != 0);
+    const size_t blockSamples = size_t(BLOCK_LENGTH) * group.size;
+    bool fast = rows && rows->fits(increments) && (group.size == 1 || group.reciprocal != 0);
     // Sample by sample up to the next block start (or through everything when rows cannot serve).
     while (k < n && !(fast && atRowStart())) {
         if (step(samples[k++], out[written])) ++written;
-        if (fast && count == 0 && groupFill == 0 && !atRowStart()) fast = false;  // phases that rows do not cover
+        if (fast && count == 0 && group.fill == 0 && !atRowStart()) fast = false;  // phases that rows do not cover
     }
     for (; fast && n - k >= blockSamples; k += blockSamples) wholeBlock(samples + k, *rows, out[written++]);
     for (; k < n; ++k)
@@ -122,16 +122,16 @@ void ToneDetector::wholeBlock(const int8_t* samples, const ToneRows& rows, ToneE
     alignas(32) int16_t w[BLOCK_LENGTH];
     // The windowed sample of feed, floor(weight·x/256 + 1/2), as one signed expression:
     // the product lies in -32768..32512, so the sum with 128 shifted down by 8 is -128..127.
-    if (decimation == 1) {
+    if (group.size == 1) {
         for (int j = 0; j < BLOCK_LENGTH; ++j) w[j] = int16_t((weights[j] * samples[j] + 128) >> 8);
     } else {
-        const uint32_t d = decimation;
+        const uint32_t d = group.size;
         const int32_t bias = 128 * int32_t(d);  // makes the group sum 0..255·D, so the division floors
         for (int j = 0; j < BLOCK_LENGTH; ++j) {
-            const int8_t* group = samples + size_t(j) * d;
+            const int8_t* members = samples + size_t(j) * d;
             int32_t sum = bias;
-            for (uint32_t s = 0; s < d; ++s) sum += group[s];
-            int32_t mean = int32_t((uint64_t(uint32_t(sum)) * groupReciprocal) >> 32) - 128;
+            for (uint32_t s = 0; s < d; ++s) sum += members[s];
+            int32_t mean = int32_t((uint64_t(uint32_t(sum)) * group.reciprocal) >> 32) - 128;
             w[j] = int16_t((weights[j] * mean + 128) >> 8);
         }
     }

@@ -40,8 +40,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "messages.h"
-#include "tone_tables.h"
+#include "analysis/messages.h"
+#include "analysis/tone_tables.h"
 
 class ToneRows;
 
@@ -56,7 +56,7 @@ public:
     // increments are not used.
     size_t feedBuffer(const int8_t* samples, size_t count, const ToneRows* rows, ToneEnergies* out);
     // The most blocks that count more samples can complete.
-    size_t blocksIn(size_t count) const { return (count + groupFill) / (size_t(BLOCK_LENGTH) * decimation) + 1; }
+    size_t blocksIn(size_t count) const { return (count + group.fill) / (size_t(BLOCK_LENGTH) * group.size) + 1; }
     // The state of a detector that started with phases 0 and this rate when block
     // `block` begins: each phase is block·256·increment mod 65536, the block state
     // and the averaging group are empty. A file can so be cut at any block.
@@ -69,12 +69,12 @@ public:
 
     uint16_t increment(int tone) const { return increments[tone]; }
     const uint16_t* allIncrements() const { return increments; }
-    uint32_t groupSize() const { return decimation; }
+    uint32_t groupSize() const { return group.size; }
 
 private:
     // One input sample; true when it completed a block, whose entries are then in out.
     bool step(int8_t x, ToneEnergies& out);
-    bool stepDecimated(int8_t x, ToneEnergies& out);
+    bool stepDetectorSample(int8_t x, ToneEnergies& out);
     // The block state's entries, then reset().
     void completeBlock(ToneEnergies& out);
     // One whole block of 256·D input samples through rows; the state must stand at a block's start.
@@ -88,12 +88,15 @@ private:
     uint16_t phase[TONE_COUNT] = {};
     uint16_t increments[TONE_COUNT] = {};
 
-    uint32_t decimation = 1;  // D
-    uint32_t groupFill = 0;   // samples in the running group, 0 to D-1
-    int32_t groupSum = 0;
-    // floor(n / D) = (n·groupReciprocal) >> 32 for 0 <= n <= 255·D, exact while D < 4104
-    // (see setRate); 0 where it is not, and the group is divided.
-    uint64_t groupReciprocal = 0;
+    // The group of D input samples that becomes one detector sample (D = 1 up to 16 kHz).
+    struct Group {
+        uint32_t size = 1;  // D
+        uint32_t fill = 0;  // samples in the running group, 0 to D-1
+        int32_t sum = 0;
+        // floor(n / D) = (n·reciprocal) >> 32 for 0 <= n <= 255·D, exact while D < 4104
+        // (see setRate); 0 where it is not, and the group is divided.
+        uint64_t reciprocal = 0;
+    } group;
 };
 
 extern ToneDetector toneDetector;

@@ -1,4 +1,4 @@
-#include "tone_rows.h"
+#include "analysis/tone_rows.h"
 
 #include <new>
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tone_tables.h"
+#include "analysis/tone_tables.h"
 
 class ToneRows {
 public:

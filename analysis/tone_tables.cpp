@@ -1,4 +1,4 @@
-#include "tone_tables.h"
+#include "analysis/tone_tables.h"
 
 #include <cmath>
 #include <new>

@@ -1,4 +1,4 @@
-#include "column_text.h"
+#include "decode/column_text.h"
 
 std::string columnText(const std::string& name) {
     std::string out;

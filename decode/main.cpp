@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "version.h"
+#include "generated/version.h"
 
 #include "decode/clip_report.h"
 #include "decode/decode_run.h"

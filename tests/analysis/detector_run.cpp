@@ -1,4 +1,4 @@
-#include "detector_run.h"
+#include "tests/analysis/detector_run.h"
 
 #include <gtest/gtest.h>
 

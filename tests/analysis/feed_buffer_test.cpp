@@ -7,7 +7,7 @@
 
 #include "analysis/tone_detector.h"
 #include "analysis/tone_rows.h"
-#include "detector_run.h"
+#include "tests/analysis/detector_run.h"
 #include "tools/tone_generator.h"
 
 namespace {

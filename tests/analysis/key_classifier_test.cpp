@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/key_classifier.h"
-#include "detector_run.h"
+#include "tests/analysis/detector_run.h"
 #include "tools/tone_generator.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "q24_signals.h"
+#include "tests/analysis/q24_signals.h"
 
 namespace {
 

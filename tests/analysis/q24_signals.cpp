@@ -1,4 +1,4 @@
-#include "q24_signals.h"
+#include "tests/analysis/q24_signals.h"
 
 #include <algorithm>
 #include <cmath>

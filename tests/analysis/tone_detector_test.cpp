@@ -4,7 +4,7 @@
 
 #include "analysis/notification_queue.h"
 #include "analysis/tone_detector.h"
-#include "detector_run.h"
+#include "tests/analysis/detector_run.h"
 #include "tools/tone_generator.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "allocation_probe.h"
+#include "tests/audio/allocation_probe.h"
 
 size_t largestAllocation = 0;
 bool watchingAllocations = false;

@@ -12,7 +12,7 @@
 #include <dirent.h>
 #endif
 
-#include "allocation_probe.h"
+#include "tests/audio/allocation_probe.h"
 #include "audio/sample_conversion.h"
 #include "audio/sample_layout.h"
 #include "audio/wav_reader.h"

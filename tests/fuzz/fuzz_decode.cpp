@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "decode/file_decoder.h"
-#include "fuzz_file.h"
-#include "fuzz_reports.h"
+#include "tests/fuzz/fuzz_file.h"
+#include "tests/fuzz/fuzz_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FileDecoder decoder;

@@ -1,4 +1,4 @@
-#include "fuzz_file.h"
+#include "tests/fuzz/fuzz_file.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 
 #include "audio/sample_conversion.h"
 #include "audio/wav_reader.h"
-#include "fuzz_file.h"
+#include "tests/fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = writeFuzzFile(data, size);

@@ -1,4 +1,4 @@
-#include "fuzz_reports.h"
+#include "tests/fuzz/fuzz_reports.h"
 
 #include <cstdio>
 

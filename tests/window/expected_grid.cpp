@@ -1,4 +1,4 @@
-#include "expected_grid.h"
+#include "tests/window/expected_grid.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "program_fixture.h"
+#include "tests/window/program_fixture.h"
 
 #include <psapi.h>
 #include <winternl.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "expected_grid.h"
+#include "tests/window/expected_grid.h"
 #include "tools/driver/panel_pixels.h"
 #include "tools/driver/program_user.h"
 #include "tools/wav_bytes.h"

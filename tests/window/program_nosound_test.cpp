@@ -2,7 +2,7 @@
 // pointing at a socket that nobody serves, and the program inherits it.
 #include <gtest/gtest.h>
 
-#include "program_fixture.h"
+#include "tests/window/program_fixture.h"
 
 namespace {
 

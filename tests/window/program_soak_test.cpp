@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "program_fixture.h"
+#include "tests/window/program_fixture.h"
 #include "tools/tone_generator.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "analysis/key_classifier.h"
-#include "program_fixture.h"
-#include "tone_player.h"
+#include "tests/window/program_fixture.h"
+#include "tests/window/tone_player.h"
 
 namespace {
 

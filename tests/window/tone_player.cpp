@@ -1,4 +1,4 @@
-#include "tone_player.h"
+#include "tests/window/tone_player.h"
 
 #include <windows.h>
 #include <mmsystem.h>
