@@ -585,9 +585,10 @@ def test_jobs():
 def test_folders():
     """Folders as arguments, --files-from, and a failing file among them."""
     def decode(arguments):
-        # Found paths use the platform's separator: '\\' under Windows.
+        # Found paths use the platform's separator: '\\' under Windows, which the keys
+        # output writes as '\\\\' (its escape for a backslash) and messages as it is.
         code, out, err = run(args.decoder, arguments)
-        return code, out.replace(b"\\", b"/"), err.replace(b"\\", b"/")
+        return code, out.replace(b"\\\\", b"/"), err.replace(b"\\", b"/")
 
     tonegen("one.wav", "1")
     tree = {
@@ -626,7 +627,7 @@ def test_folders():
     command = ([args.emulator] if args.emulator else []) + [args.decoder, "--files-from", "-", "one.wav"]
     with open(os.path.join(args.work, "list.txt"), "rb") as f:
         done = subprocess.run(command, cwd=args.work, stdin=f, capture_output=True)
-    check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
+    check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
     code, out, err = decode(["--files-from", "no-such-list.txt"])
     check(code == 2 and err.startswith(b"zerbafon-decode: cannot read the list 'no-such-list.txt'"),
           "a missing list: %d %r" % (code, err))
