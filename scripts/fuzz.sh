@@ -25,7 +25,7 @@ for t in "${targets[@]}"; do
   fork=()
   [ "$forks" -gt 1 ] && fork=(-fork="$forks")
   log="build/fuzz/tests/fuzz/fuzz-$t.log"
-  "build/fuzz/tests/fuzz/fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \\
+  "build/fuzz/tests/fuzz/fuzz_$t" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build/fuzz/tests/fuzz/$t-" "$corpus" "$seeds" >"$log" 2>&1 || true
   grep -E '^(stat::|Done|==|SUMMARY|artifact)' "$log" || true
   grep -E '^#[0-9]+: cov' "$log" | tail -n 1 || true  # fork mode: the executions of all processes
