@@ -40,7 +40,8 @@ protected:
     }
 
     void start(const std::vector<std::wstring>& environment = {}) {
-        ASSERT_TRUE(user.start(PROGRAM, environment)) << "no window titled zerbafon";
+        ASSERT_TRUE(user.start(PROGRAM, environment))
+            << "no window titled zerbafon (last process creation error " << user.lastStartError() << ")";
         emptyGrid = user.capture(IDC_GRID);
         emptyScope = user.capture(IDC_SCOPE);
         // Smaller when the dialog's font is missing: then the grid's last row is cut off.

@@ -321,13 +321,22 @@ TEST_F(Program, ARecordingAndAFileAtTheSameTimeBothReachTheGrid) {
     settle(300);
     ASSERT_TRUE(user.load(fixture("twelve.wav")));
     DWORD started = GetTickCount();
-    Sleep(3500);  // the file lasts 2.5 s; the bar fills early, since recorded blocks advance it too
+    Sleep(3500);  // the file lasts 2.5 s
+    user.command(ID_STOPRECORD);
     DWORD elapsed = GetTickCount() - started;
-    EXPECT_GE(user.progressPosition(), user.progressRange());
+    // Under Wine the i686 build draws more slowly than two sources deliver, so
+    // the blocks wait in the window's queue: count once the grid has caught up.
     int drawn = drawnCells(user.capture(IDC_GRID));
+    for (DWORD waited = 0; waited < 30000; waited += 500) {
+        settle(500);
+        int now = drawnCells(user.capture(IDC_GRID));
+        if (now == drawn) break;
+        drawn = now;
+    }
+    // The bar fills early, since recorded blocks advance it too.
+    EXPECT_GE(user.progressPosition(), user.progressRange());
     // The file's cells and about 31 recorded cells a second.
     EXPECT_GT(drawn, int(cells.size()) + int(elapsed / 1000 * 31 / 2));
-    user.command(ID_STOPRECORD);
 }
 
 struct EndCase {

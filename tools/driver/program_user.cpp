@@ -85,9 +85,16 @@ bool ProgramUser::start(const std::wstring& exe, const std::vector<std::wstring>
     startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + exe + L"\"";
     std::vector<wchar_t> block = environmentWith(environment);
-    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        block.data(), nullptr, &startup, &process))
-        return false;
+    // Under Wine a start now and then fails at once while other test programs
+    // start theirs; it is tried again before the test gives up.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                           block.data(), nullptr, &startup, &process))
+            break;
+        startError = GetLastError();
+        if (attempt == 3) return false;
+        Sleep(1000);
+    }
     mainWindow = findWindow(process.dwProcessId, nullptr, L"zerbafon", 20000);
     // The panels are ready once the dialog has initialised and been shown.
     if (mainWindow) settle(300);

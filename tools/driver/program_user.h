@@ -18,6 +18,8 @@ public:
     // Starts the program with extra or changed environment variables ("NAME=value")
     // and waits for its main window; false if it does not appear.
     bool start(const std::wstring& exe, const std::vector<std::wstring>& environment = {});
+    // The error of the last process creation that failed (0 when none did).
+    DWORD lastStartError() const { return startError; }
     HWND window() const { return mainWindow; }
     DWORD processId() const { return process.dwProcessId; }
     HANDLE processHandle() const { return process.hProcess; }
@@ -58,6 +60,7 @@ public:
 private:
     PROCESS_INFORMATION process = {};
     HWND mainWindow = nullptr;
+    DWORD startError = 0;
 };
 
 // Lets the program's message queue drain, e.g. after the last block of a file.
