@@ -41,22 +41,33 @@ bool openInput(const std::string& input, const InputKind& kind, DetectorKind det
     return false;
 }
 
-// One input straight into the report, as its blocks come.
-bool decodeOne(const std::string& input, const InputKind& kind, FileDecoder& decoder, Report& report,
-               Progress& progress) {
+// Opens one input for the detector, hands it to decodeOpen(decoder, name) and
+// closes it; false (its message on standard error) when it cannot be opened.
+template <typename DecodeOpen>
+bool decodeOpened(const std::string& input, const InputKind& kind, DetectorKind detector, FileDecoder& decoder,
+                  Progress& progress, DecodeOpen decodeOpen) {
     std::string name;
-    if (!openInput(input, kind, DETECTOR_GRID, decoder, name, progress)) return false;
-    report.beginFile(name, decoder.blockTiming(), decoder.isStream());
-    double seconds = decoder.blockStart(1);
-    uint64_t bytes = decoder.bytesPerBlock();
-    decoder.decodeRest([&](const BlockResult& block) {
-        report.block(block);
-        progress.audioDone(seconds, bytes);
-    });
-    report.endFile();
+    if (!openInput(input, kind, detector, decoder, name, progress)) return false;
+    decodeOpen(decoder, name);
     decoder.close();
     progress.fileDone();
     return true;
+}
+
+// One input straight into the report, as its blocks come.
+bool decodeOne(const std::string& input, const InputKind& kind, FileDecoder& decoder, Report& report,
+               Progress& progress) {
+    auto decode = [&](FileDecoder& opened, const std::string& name) {
+        report.beginFile(name, opened.blockTiming(), opened.isStream());
+        double seconds = opened.blockStart(1);
+        uint64_t bytes = opened.bytesPerBlock();
+        opened.decodeRest([&](const BlockResult& block) {
+            report.block(block);
+            progress.audioDone(seconds, bytes);
+        });
+        report.endFile();
+    };
+    return decodeOpened(input, kind, DETECTOR_GRID, decoder, progress, decode);
 }
 
 // A run of blocks of one input, or the whole input; what a thread made of it.
@@ -185,15 +196,16 @@ void ParallelRun::work() {
 void ParallelRun::emit(Piece& piece) {
     if (skipping && piece.input == skippedInput) return;
     skipping = false;
+    std::string name = piece.opens ? pathText(platformPath(inputs[piece.input]).c_str()) : std::string();
     if (piece.opens && piece.result != WAV_OK) {
-        reportFailure(pathText(platformPath(inputs[piece.input]).c_str()), piece.result, progress);
+        reportFailure(name, piece.result, progress);
         progress.fileDone();
         allDecoded = false;
         skipping = !piece.ends;
         skippedInput = piece.input;
         return;
     }
-    if (piece.opens) report.beginFile(pathText(platformPath(inputs[piece.input]).c_str()), piece.timing);
+    if (piece.opens) report.beginFile(name, piece.timing);
     for (const BlockResult& block : piece.blocks) report.block(block);
     progress.audioDone(piece.timing.blockStart(piece.blocks.size()), piece.blocks.size() * piece.bytesPerBlock);
     if (piece.ends) {
@@ -260,16 +272,8 @@ bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& 
                        DecodeOpen decodeOpen) {
     FileDecoder decoder;
     bool allDecoded = true;
-    for (const std::string& input : inputs) {
-        std::string name;
-        if (!openInput(input, kind, DETECTOR_Q24, decoder, name, progress)) {
-            allDecoded = false;
-            continue;
-        }
-        decodeOpen(decoder, name);
-        decoder.close();
-        progress.fileDone();
-    }
+    for (const std::string& input : inputs)
+        allDecoded = decodeOpened(input, kind, DETECTOR_Q24, decoder, progress, decodeOpen) && allDecoded;
     progress.clear();
     return allDecoded;
 }

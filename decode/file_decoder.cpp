@@ -62,7 +62,8 @@ int FileDecoder::open(const PathChar* path, const InputKind& kind, DetectorKind 
     }
     // Building rows for a new rate takes about as long as 100 blocks sample by
     // sample: a short input does without them.
-    if (detectorKind == DETECTOR_GRID && input.remaining() >= uint64_t(ROWS_WORTH_BLOCKS) * blockBytes) rows = sharedRows(detector.allIncrements());
+    if (detectorKind == DETECTOR_GRID && input.remaining() >= uint64_t(ROWS_WORTH_BLOCKS) * blockBytes)
+        rows = sharedRows(detector.allIncrements());
     totalBlocks = blockBytes && input.remaining() != TO_THE_END ? input.remaining() / blockBytes : 0;
     ended = false;
     return WAV_OK;
@@ -92,11 +93,11 @@ bool FileDecoder::decodeBuffer() {
     if (usable == 0) return true;
     if (kind == DETECTOR_Q24) {
         feedQ24(usable);
-        return true;
+    } else {
+        uint32_t count = convertFrames(input.layout(), bytes.data(), usable, samples.data());
+        energyCount = detector.feedBuffer(samples.data(), count, rows.get(), energies.data());
+        energyNext = 0;
     }
-    uint32_t count = convertFrames(input.layout(), bytes.data(), usable, samples.data());
-    energyCount = detector.feedBuffer(samples.data(), count, rows.get(), energies.data());
-    energyNext = 0;
     held -= usable;
     std::memmove(bytes.data(), bytes.data() + usable, held);
     return true;
@@ -109,8 +110,6 @@ void FileDecoder::feedQ24(uint32_t usable) {
         pressesTaken = 0;
     }
     q24.feed(fullSamples.data(), fullCount);
-    held -= usable;
-    std::memmove(bytes.data(), bytes.data() + usable, held);
 }
 
 bool FileDecoder::takePress(Q24Press& press) {
