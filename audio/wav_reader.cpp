@@ -6,11 +6,6 @@
 
 namespace {
 
-// The largest format record there is: the 18 bytes of WAVEFORMATEX and as many
-// extra bytes as its 16-bit cbSize can announce. In a file of gigabytes a larger
-// "fmt " size is a lie, and must not decide how much memory is taken.
-const uint32_t MAX_FORMAT_SIZE = 18 + 0xFFFF;
-
 int fail(WavFile& wav, int result) {
     closeWavFile(wav);
     return result;

@@ -35,6 +35,10 @@ struct WavFile {
 // numbers of a convertible format);
 // WAV_UNSUPPORTED only once the "data" chunk has been found.
 int openWavFile(const PathChar* path, WavFile& wav);
+// The largest format record there is: the 18 bytes of WAVEFORMATEX and as many
+// extra bytes as its 16-bit cbSize can announce. In a file of gigabytes a larger
+// "fmt " size is a lie, and must not decide how much memory is taken.
+const uint32_t MAX_FORMAT_SIZE = 18 + 0xFFFF;
 // Whether the extra bytes that a format record's cbSize announces lie within its
 // chunk of chunkSize bytes, of which held are at format (a record shorter than
 // 18 bytes reads as followed by zeros); announced beyond it, the sound output

@@ -2,19 +2,15 @@
 
 #include <cstring>
 
+#include "audio/little_endian.h"
 #include "audio/sample_layout.h"
 
 namespace {
 
 const uint32_t RIFF_ID = fourCC('R', 'I', 'F', 'F');
-const uint32_t MAX_FORMAT_SIZE = 18 + 0xFFFF;  // as the file reader: WAVEFORMATEX and its largest cbSize
-const uint32_t KEPT_FORMAT = 64;               // describeSamples reads at most 40 bytes
+const uint32_t KEPT_FORMAT = 64;  // describeSamples reads at most 40 bytes
 const uint64_t LAST_HEADER = 0xFFFFFFFFull - 12;  // chunk offsets are 32-bit, as in a file
 const uint32_t OPEN_SIZE = 0xFFFFFFFFu;
-
-uint32_t littleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The stream with the offset of its next byte, and room to give back the few
 // header bytes read past a chunk shorter than a RIFF header.
