@@ -70,33 +70,49 @@ uint32_t bufferSizeFor(uint32_t byteRate, uint32_t frameSize) {
     return static_cast<uint32_t>(size < step ? step : size);
 }
 
+struct RawEncoding {
+    const char* name;
+    SampleEncoding encoding;
+    uint32_t width;
+    uint32_t msbOffset;
+};
+
+const RawEncoding RAW_ENCODINGS[] = {
+    {"u8", ENCODING_UNSIGNED_8, 1, 0},    {"s8", ENCODING_SIGNED_MSB, 1, 0}, {"s16le", ENCODING_SIGNED_MSB, 2, 1},
+    {"s16be", ENCODING_SIGNED_MSB, 2, 0}, {"mulaw", ENCODING_MULAW, 1, 0},   {"alaw", ENCODING_ALAW, 1, 0},
+    {"f32le", ENCODING_FLOAT_32, 4, 0},
+};
+
+const RawEncoding* rawEncoding(const char* name) {
+    for (const RawEncoding& raw : RAW_ENCODINGS)
+        if (std::strcmp(raw.name, name) == 0) return &raw;
+    return nullptr;
+}
+
 }  // namespace
 
+bool rawSampleLimits(const char* encoding, uint32_t channels, uint32_t& maxChannels, uint32_t& maxRate) {
+    const RawEncoding* raw = rawEncoding(encoding);
+    if (!raw) return false;
+    maxChannels = MAX_FRAME_SIZE / raw->width;
+    uint64_t frameSize = uint64_t(raw->width) * (channels ? channels : 1);
+    maxRate = uint32_t(MAX_BYTE_RATE / frameSize);
+    return true;
+}
+
 int describeRawSamples(const char* encoding, uint32_t rate, uint32_t channels, SampleLayout& layout) {
-    struct Raw {
-        const char* name;
-        SampleEncoding encoding;
-        uint32_t width;
-        uint32_t msbOffset;
-    };
-    static const Raw raws[] = {
-        {"u8", ENCODING_UNSIGNED_8, 1, 0},    {"s8", ENCODING_SIGNED_MSB, 1, 0}, {"s16le", ENCODING_SIGNED_MSB, 2, 1},
-        {"s16be", ENCODING_SIGNED_MSB, 2, 0}, {"mulaw", ENCODING_MULAW, 1, 0},   {"alaw", ENCODING_ALAW, 1, 0},
-        {"f32le", ENCODING_FLOAT_32, 4, 0},
-    };
-    for (const Raw& raw : raws) {
-        if (std::strcmp(raw.name, encoding) != 0) continue;
-        uint64_t frameSize = uint64_t(raw.width) * channels;
-        uint64_t byteRate = frameSize * rate;
-        if (rate == 0 || channels == 0 || byteRate > MAX_BYTE_RATE) return WAV_BAD_FMT;
-        layout.sampleRate = rate;
-        layout.frameSize = uint32_t(frameSize);
-        layout.bufferSize = bufferSizeFor(uint32_t(byteRate), uint32_t(frameSize));
-        layout.encoding = raw.encoding;
-        layout.msbOffset = raw.msbOffset;
-        return WAV_OK;
-    }
-    return WAV_UNSUPPORTED;
+    const RawEncoding* raw = rawEncoding(encoding);
+    if (!raw) return WAV_UNSUPPORTED;
+    uint32_t maxChannels = 0, maxRate = 0;
+    rawSampleLimits(encoding, channels, maxChannels, maxRate);
+    if (rate == 0 || channels == 0 || channels > maxChannels || rate > maxRate) return WAV_BAD_FMT;
+    uint32_t frameSize = raw->width * channels;
+    layout.sampleRate = rate;
+    layout.frameSize = frameSize;
+    layout.bufferSize = bufferSizeFor(rate * frameSize, frameSize);
+    layout.encoding = raw->encoding;
+    layout.msbOffset = raw->msbOffset;
+    return WAV_OK;
 }
 
 int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout) {

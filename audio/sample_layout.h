@@ -32,5 +32,11 @@ int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout);
 // Headerless samples: the layout a WAV file of this encoding ("u8", "s8", "s16le",
 // "s16be", "mulaw", "alaw", "f32le"), rate and channel count would have, so that
 // they convert as that file's samples do. WAV_UNSUPPORTED for another name,
-// WAV_BAD_FMT for a rate or channel count of 0 or a byte rate beyond any real format.
+// WAV_BAD_FMT for a rate or channel count of 0 or beyond rawSampleLimits.
 int describeRawSamples(const char* encoding, uint32_t rate, uint32_t channels, SampleLayout& layout);
+
+// What headerless samples of an encoding can be read with, as a format record
+// bounds a WAV file's: at most maxChannels channels (a frame of at most 65535
+// bytes) and, with that many channels, a rate of at most maxRate (a byte rate
+// within the reader's bound). False for an unknown encoding.
+bool rawSampleLimits(const char* encoding, uint32_t channels, uint32_t& maxChannels, uint32_t& maxRate);

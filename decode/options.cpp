@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "audio/sample_layout.h"
 #include "decode/arguments.h"
 
 namespace {
@@ -66,6 +67,18 @@ Options parseOptions(int argc, PathChar** argv) {
         options.error = "--raw needs --rate and --encoding";
     else if (!options.raw && layoutGiven)
         options.error = "--rate, --encoding and --channels describe --raw input";
+    uint32_t maxChannels = 0, maxRate = 0;
+    if (options.error.empty() && options.raw &&
+        rawSampleLimits(options.rawEncoding.c_str(), options.rawChannels, maxChannels, maxRate)) {
+        if (options.rawChannels > maxChannels)
+            options.error = "--channels " + std::to_string(options.rawChannels) + " is too many for " +
+                            options.rawEncoding + " (at most " + std::to_string(maxChannels) + ")";
+        else if (options.rawRate > maxRate)
+            options.error = "--rate " + std::to_string(options.rawRate) + " is too high for " + options.rawEncoding +
+                            " with " + std::to_string(options.rawChannels) +
+                            (options.rawChannels == 1 ? " channel" : " channels") + " (at most " +
+                            std::to_string(maxRate) + ")";
+    }
     if (options.error.empty() && !options.help && !options.version && options.files.empty() &&
         options.filesFrom.empty())
         options.error = "no input files";

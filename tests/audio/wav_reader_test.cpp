@@ -420,4 +420,39 @@ TEST(RawSamples, LayoutOfTheSameWavFile) {
     EXPECT_EQ(describeRawSamples("f32le", 0x7FFFFFFF, 0xFFFFFFFFu, layout), WAV_BAD_FMT) << "no overflow";
 }
 
+// Headerless samples are bounded as a format record bounds a WAV file: the most
+// channels and the highest rate the limits give are taken, one more is not, and
+// a WAV file of the same layout reads the same.
+TEST(RawSamples, LimitsAreTheWavFilesOwn) {
+    const struct {
+        const char* encoding;
+        uint32_t tag, bits, channels;
+        uint32_t maxChannels, maxRate;  // for that many channels
+    } cases[] = {
+        {"u8", 1, 8, 1, 65535, 128u << 20},       {"s16le", 1, 16, 1, 32767, 64u << 20},
+        {"s16le", 1, 16, 2, 32767, 32u << 20},    {"f32le", 3, 32, 1, 16383, 32u << 20},
+        {"mulaw", 7, 8, 1000, 65535, 134217},     {"s16be", 0, 16, 32767, 32767, 2048},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.channels));
+        uint32_t maxChannels = 0, maxRate = 0;
+        ASSERT_TRUE(rawSampleLimits(c.encoding, c.channels, maxChannels, maxRate));
+        EXPECT_EQ(maxChannels, c.maxChannels);
+        EXPECT_EQ(maxRate, c.maxRate);
+        SampleLayout layout;
+        EXPECT_EQ(describeRawSamples(c.encoding, maxRate, c.channels, layout), WAV_OK);
+        EXPECT_EQ(describeRawSamples(c.encoding, maxRate + 1, c.channels, layout), WAV_BAD_FMT);
+        EXPECT_EQ(describeRawSamples(c.encoding, 1, maxChannels, layout), WAV_OK);
+        EXPECT_EQ(describeRawSamples(c.encoding, 1, maxChannels + 1, layout), WAV_BAD_FMT);
+        if (c.tag == 0) continue;  // no WAV tag spells it
+        for (uint32_t rate : {maxRate, maxRate + 1}) {
+            Bytes format = plainFormat(c.tag, c.channels, rate, c.bits);
+            EXPECT_EQ(describeSamples(format.data(), uint32_t(format.size()), layout),
+                      rate == maxRate ? WAV_OK : WAV_BAD_FMT) << rate;
+        }
+    }
+    uint32_t maxChannels = 0, maxRate = 0;
+    EXPECT_FALSE(rawSampleLimits("s24le", 1, maxChannels, maxRate));
+}
+
 }  // namespace
