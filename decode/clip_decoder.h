@@ -21,9 +21,10 @@ public:
     static constexpr double PRESS_LATENCY = 1.0;  // seconds
 
     // Decodes the rest of the file (opened with DETECTOR_Q24), handing every
-    // message to onMessage in time order.
-    template <typename OnMessage>
-    void decodeRest(FileDecoder& file, OnMessage onMessage) {
+    // message to onMessage in time order and the number of frames of each piece,
+    // once its messages are out, to onPiece.
+    template <typename OnMessage, typename OnPiece = NoPiece>
+    void decodeRest(FileDecoder& file, OnMessage onMessage, OnPiece onPiece = OnPiece()) {
         begin(file.sampleRate());
         CallerIdMessage message;
         Q24Press press;
@@ -33,6 +34,7 @@ public:
             feed(file.floatSamples(), file.floatCount());
             while (file.takePress(press)) this->press(press);
             while (takeMessage(message)) onMessage(message);
+            onPiece(file.floatCount());
         } while (more);
         finish();
         while (takeMessage(message)) onMessage(message);

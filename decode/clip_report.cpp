@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "decode/column_text.h"
 #include "decode/json_escape.h"
+#include "decode/output.h"
+#include "decode/seconds_text.h"
 
 namespace {
 
@@ -76,21 +79,27 @@ std::string typeText(const CallerIdMessage& m) {
 }  // namespace
 
 void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
-    double start = m.start;
+    ++messageCount;
+    std::string start = secondsText(m.start);
     if (json) {
         std::string type = m.standard == STANDARD_DTMF ? "\"" + typeText(m) + "\"" : typeText(m);
-        std::printf("{\"file\":%s,\"standard\":\"%s\",\"start\":%.6f,\"type\":%s,\"checksum\":%s,\"time\":%s,"
-                    "\"number\":%s,\"name\":%s,\"numberAbsent\":%s,\"nameAbsent\":%s}\n",
-                    jsonEscaped(file).c_str(), standardName(m.standard), start, type.c_str(),
-                    jsonName(checksumName(m.checksum)).c_str(), jsonBytes(m.hasTime, m.time).c_str(),
-                    jsonBytes(m.hasNumber, m.number).c_str(), jsonBytes(m.hasName, m.name).c_str(),
-                    jsonName(absenceName(m.numberAbsent)).c_str(), jsonName(absenceName(m.nameAbsent)).c_str());
+        outputText("{\"file\":%s,\"standard\":\"%s\",\"start\":%s,\"type\":%s,\"checksum\":%s,\"time\":%s,"
+                   "\"number\":%s,\"name\":%s,\"numberAbsent\":%s,\"nameAbsent\":%s}\n",
+                   jsonEscaped(file).c_str(), standardName(m.standard), start.c_str(), type.c_str(),
+                   jsonName(checksumName(m.checksum)).c_str(), jsonBytes(m.hasTime, m.time).c_str(),
+                   jsonBytes(m.hasNumber, m.number).c_str(), jsonBytes(m.hasName, m.name).c_str(),
+                   jsonName(absenceName(m.numberAbsent)).c_str(), jsonName(absenceName(m.nameAbsent)).c_str());
         return;
     }
-    if (severalFiles) std::printf("%s\t", file.c_str());
+    if (severalFiles) outputText("%s\t", columnText(file).c_str());
     const char* checksum = checksumName(m.checksum);
-    std::printf("%.6f\t%s\t%s\t%s\t%s\t%s\t%s\n", start, standardName(m.standard), typeText(m).c_str(),
-                checksum ? checksum : "-", plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
-                plainBytes(m.hasNumber, m.number, m.numberAbsent).c_str(),
-                plainBytes(m.hasName, m.name, m.nameAbsent).c_str());
+    outputText("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", start.c_str(), standardName(m.standard), typeText(m).c_str(),
+               checksum ? checksum : "-", plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
+               plainBytes(m.hasNumber, m.number, m.numberAbsent).c_str(),
+               plainBytes(m.hasName, m.name, m.nameAbsent).c_str());
+}
+
+void ClipReport::endFile(const std::string& file) {
+    if (json && messageCount == 0) outputText("{\"file\":%s,\"messages\":[]}\n", jsonEscaped(file).c_str());
+    messageCount = 0;
 }

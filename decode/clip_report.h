@@ -2,16 +2,20 @@
 // ClipReport: the caller-ID messages on standard output, one line per message.
 //
 //   plain  START<TAB>STANDARD<TAB>TYPE<TAB>CHECKSUM<TAB>TIME<TAB>NUMBER<TAB>NAME,
-//          with several files a first column names the file. START in seconds
-//          (six decimals); STANDARD bell202, v23 or dtmf; TYPE the FSK message
-//          type as a number or the DTMF start key; CHECKSUM ok, bad or '-'
+//          with several files a first column names the file (column_text.h).
+//          START in seconds (seconds_text.h); STANDARD bell202, v23 or dtmf;
+//          TYPE the FSK message type as a number or the DTMF start key;
+//          CHECKSUM ok, bad or '-'
 //          (DTMF); a field that was not sent is '-', a number or name withheld
 //          is "(private)" or "(unavailable)". Bytes outside printable ASCII and
 //          '\' are written \xHH.
 //   json   {"file", "standard", "start", "type", "checksum", "time", "number",
 //          "name", "numberAbsent", "nameAbsent"}: null for what was not sent;
 //          in time, number and name every byte outside printable ASCII is
-//          \u00XX (the byte's value), so every line is printable ASCII.
+//          \u00XX (the byte's value), so every line is printable ASCII. A file
+//          without a message has one record {"file", "messages":[]}, so that
+//          every file decoded shows in the output.
+#include <cstdint>
 #include <string>
 
 #include "analysis/caller_id_message.h"
@@ -21,8 +25,11 @@ public:
     ClipReport(bool json, bool severalFiles) : json(json), severalFiles(severalFiles) {}
     // file: the name as the output spells it (UTF-8).
     void message(const std::string& file, const CallerIdMessage& message);
+    // The end of a file's messages: in JSON, a file that had none gets its record.
+    void endFile(const std::string& file);
 
 private:
     bool json;
     bool severalFiles;
+    uint64_t messageCount = 0;  // of the file being decoded
 };

@@ -11,6 +11,7 @@
 
 #include "decode/arguments.h"
 #include "decode/clip_decoder.h"
+#include "decode/output.h"
 #include "decode/path_text.h"
 #include "decode/wav_error_text.h"
 
@@ -24,7 +25,7 @@ bool isStandardInput(const std::string& input) { return input == "-"; }
 
 void reportFailure(const std::string& name, int result, Progress& progress) {
     progress.clear();
-    std::fflush(stdout);  // keeps the message after the lines of the inputs before it
+    flushOutput();  // keeps the message after the lines of the inputs before it
     std::fprintf(stderr, "zerbafon-decode: %s: %s\n", name.c_str(), wavErrorText(result));
 }
 
@@ -266,14 +267,22 @@ bool decodeInputs(const std::vector<std::string>& inputs, const InputKind& kind,
 namespace {
 
 // Every input opened for the q24 detector in turn, on this thread, handed to
-// decodeOpen(decoder, name); false when any could not be opened.
+// decodeOpen(decoder, name, onPiece), where onPiece(frames) counts each piece
+// decoded in the progress; false when any could not be opened.
 template <typename DecodeOpen>
 bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& kind, Progress& progress,
                        DecodeOpen decodeOpen) {
     FileDecoder decoder;
     bool allDecoded = true;
+    auto onPiece = [&](uint32_t frames) {
+        progress.audioDone(double(frames) / decoder.sampleRate(), uint64_t(frames) * decoder.frameSize());
+    };
     for (const std::string& input : inputs)
-        allDecoded = decodeOpened(input, kind, DETECTOR_Q24, decoder, progress, decodeOpen) && allDecoded;
+        allDecoded = decodeOpened(input, kind, DETECTOR_Q24, decoder, progress,
+                                  [&](FileDecoder& opened, const std::string& name) {
+                                      decodeOpen(opened, name, onPiece);
+                                  }) &&
+                     allDecoded;
     progress.clear();
     return allDecoded;
 }
@@ -281,9 +290,9 @@ bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& 
 }  // namespace
 
 bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, Report& report, Progress& progress) {
-    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
+    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name, auto onPiece) {
         report.beginFile(name, decoder.blockTiming(), decoder.isStream());
-        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); });
+        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); }, onPiece);
         report.endFile();
     });
 }
@@ -291,7 +300,8 @@ bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind
 bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, ClipReport& report,
                     Progress& progress) {
     ClipDecoder clip;
-    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
-        clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); });
+    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name, auto onPiece) {
+        clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); }, onPiece);
+        report.endFile(name);
     });
 }

@@ -34,6 +34,11 @@
 #include "audio/path.h"
 #include "decode/options.h"
 
+// What is done after each piece when nothing is to be done.
+struct NoPiece {
+    void operator()(uint32_t) const {}
+};
+
 struct BlockResult {
     uint64_t index = 0;  // from 0
     ToneEnergies energies = {};
@@ -84,14 +89,15 @@ public:
     // Decodes the rest of the stream, handing every block to onBlock in order.
     template <typename OnBlock>
     void decodeRest(OnBlock onBlock) {
-        decodeRestWith<BlockResult>(&FileDecoder::takeBlock, onBlock);
+        decodeRestWith<BlockResult>(&FileDecoder::takeBlock, onBlock, NoPiece());
     }
     // With the q24 detector: the next press completed so far; false when none is waiting.
     bool takePress(Q24Press& press);
-    // Decodes the rest of the stream, handing every press to onPress in order.
-    template <typename OnPress>
-    void decodeRestPresses(OnPress onPress) {
-        decodeRestWith<Q24Press>(&FileDecoder::takePress, onPress);
+    // Decodes the rest of the stream, handing every press to onPress in order and
+    // the number of frames of each piece, once its presses are out, to onPiece.
+    template <typename OnPress, typename OnPiece = NoPiece>
+    void decodeRestPresses(OnPress onPress, OnPiece onPiece = OnPiece()) {
+        decodeRestWith<Q24Press>(&FileDecoder::takePress, onPress, onPiece);
     }
     void close();
 
@@ -101,19 +107,21 @@ public:
     uint32_t floatCount() const { return fullCount; }
 
     uint32_t sampleRate() const { return timing.sampleRate; }
+    uint32_t frameSize() const { return input.layout().frameSize; }
     const BlockTiming& blockTiming() const { return timing; }
     bool isStream() const { return !input.canSeek(); }
     uint64_t blocksTaken() const { return taken; }
     double blockStart(uint64_t index) const { return timing.blockStart(index); }
 
 private:
-    template <typename Item, typename OnItem>
-    void decodeRestWith(bool (FileDecoder::*take)(Item&), OnItem onItem) {
+    template <typename Item, typename OnItem, typename OnPiece>
+    void decodeRestWith(bool (FileDecoder::*take)(Item&), OnItem onItem, OnPiece onPiece) {
         Item item;
         bool more;
         do {
             more = decodeBuffer();
             while ((this->*take)(item)) onItem(item);
+            onPiece(fullCount);
         } while (more);
     }
     void feedQ24(uint32_t usable);

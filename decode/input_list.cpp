@@ -51,9 +51,21 @@ void addInput(const std::string& text, InputList& list) {
     PathString path = platformPath(text);
     if (text != "-" && fs::is_directory(fs::path(path), error)) {
         list.fromFolderOrList = true;
-        if (addFolder(fs::path(path), list.paths)) return;
+        size_t before = list.paths.size();
+        if (addFolder(fs::path(path), list.paths)) {
+            if (list.paths.size() == before) list.emptyFolders.push_back(text);
+            return;
+        }
     }
     list.paths.push_back(text);
+}
+
+// Standard input can be read once: as an input or as the list, not both, not twice.
+bool readsStandardInputOnce(const std::vector<std::string>& inputs, const std::string& filesFrom,
+                            std::string& error) {
+    size_t readers = std::count(inputs.begin(), inputs.end(), std::string("-")) + (filesFrom == "-");
+    if (readers > 1) error = "standard input ('-') can be read only once";
+    return readers <= 1;
 }
 
 bool readLines(FILE* file, InputList& list) {
@@ -75,6 +87,7 @@ bool readLines(FILE* file, InputList& list) {
 
 bool listInputs(const std::vector<std::string>& arguments, const std::string& filesFrom, InputList& list,
                 std::string& error) {
+    if (!readsStandardInputOnce(arguments, filesFrom, error)) return false;
     for (const std::string& argument : arguments) addInput(argument, list);
     if (filesFrom.empty()) return true;
     list.fromFolderOrList = true;
@@ -87,5 +100,5 @@ bool listInputs(const std::vector<std::string>& arguments, const std::string& fi
     bool read = file && readLines(file, list);
     if (file && file != stdin) std::fclose(file);
     if (!read) error = "cannot read the list '" + filesFrom + "'";
-    return read;
+    return read && readsStandardInputOnce(list.paths, filesFrom, error);
 }

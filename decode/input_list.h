@@ -3,7 +3,8 @@
 // the lines of the --files-from list. A folder stands for every file under it
 // whose name ends in ".wav" in any case, at any depth (symbolic links to folders
 // are not followed), in the byte order of their paths; a folder that cannot be
-// read stays itself, and fails to open as a file. "-" is standard input.
+// read stays itself, and fails to open as a file; one without such a file is
+// noted. "-" is standard input.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 struct InputList {
     std::vector<std::string> paths;  // argument texts (arguments.h)
     bool fromFolderOrList = false;   // then every line of output names its file
+    std::vector<std::string> emptyFolders;  // folders without a .wav file below them (argument texts)
 };
 
-// false with error set when the --files-from list cannot be read.
+// false with error set when the --files-from list cannot be read, or when
+// standard input would be read twice ("-" twice, or "-" and a list from it).
 bool listInputs(const std::vector<std::string>& arguments, const std::string& filesFrom, InputList& list,
                 std::string& error);

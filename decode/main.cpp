@@ -6,10 +6,13 @@
 
 #include "generated/version.h"
 
+#include "decode/arguments.h"
 #include "decode/clip_report.h"
 #include "decode/decode_run.h"
 #include "decode/input_list.h"
 #include "decode/options.h"
+#include "decode/output.h"
+#include "decode/path_text.h"
 #include "decode/progress.h"
 #include "decode/report.h"
 
@@ -56,17 +59,19 @@ static int usageError(const std::string& message) {
 static int run(int argc, PathChar** argv) {
     Options options = parseOptions(argc, argv);
     if (!options.error.empty()) return usageError(options.error);
-    if (options.help) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("%s %s\n", PROGRAM, ZERBAFON_VERSION);
-        return 0;
+    if (options.help || options.version) {
+        if (options.help) outputText("%s", USAGE);
+        else outputText("%s %s\n", PROGRAM, ZERBAFON_VERSION);
+        return finishOutput() ? 0 : 1;
     }
     InputList inputs;
     std::string listError;
     if (!listInputs(options.files, options.filesFrom, inputs, listError)) return usageError(listError);
+    // A folder without input is not an error of usage, but a run that decoded
+    // nothing of it must not look like one that decoded it.
+    for (const std::string& folder : inputs.emptyFolders)
+        std::fprintf(stderr, "%s: %s: no .wav file in this folder\n", PROGRAM,
+                     pathText(platformPath(folder).c_str()).c_str());
     InputKind kind;
     kind.raw = options.raw;
     kind.encoding = options.rawEncoding;
@@ -86,11 +91,8 @@ static int run(int argc, PathChar** argv) {
         allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, report, progress)
                                                       : decodeInputs(inputs.paths, kind, threads, report, progress);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write the output\n", PROGRAM);
-        return 1;
-    }
-    return allDecoded ? 0 : 1;
+    bool written = finishOutput();
+    return allDecoded && written && inputs.emptyFolders.empty() ? 0 : 1;
 }
 
 #ifdef _WIN32

@@ -5,6 +5,8 @@
 
 #include "decode/column_text.h"
 #include "decode/json_escape.h"
+#include "decode/output.h"
+#include "decode/seconds_text.h"
 
 void Report::beginFile(const std::string& name, const BlockTiming& blockTiming, bool live) {
     timing = blockTiming;
@@ -15,16 +17,16 @@ void Report::beginFile(const std::string& name, const BlockTiming& blockTiming, 
     blockCount = 0;
     switch (format) {
     case FORMAT_KEYS:
-        if (severalFiles) std::printf("%s\t", fileName.c_str());
+        if (severalFiles) outputText("%s\t", fileName.c_str());
         break;
     case FORMAT_BLOCKS:
         if (!headerWritten)
-            std::printf("%sblock\ttime\t697\t770\t852\t941\t1209\t1336\t1477\tpower\tkey\n", severalFiles ? "file\t" : "");
+            outputText("%sblock\ttime\t697\t770\t852\t941\t1209\t1336\t1477\tpower\tkey\n", severalFiles ? "file\t" : "");
         headerWritten = true;
         break;
     case FORMAT_JSON:
-        std::printf("{\"file\":%s,\"sampleRate\":%" PRIu32 "%s,\"presses\":[", jsonEscaped(name).c_str(),
-                    timing.sampleRate, detector == DETECTOR_Q24 ? ",\"detector\":\"q24\"" : "");
+        outputText("{\"file\":%s,\"sampleRate\":%" PRIu32 "%s,\"presses\":[", jsonEscaped(name).c_str(),
+                   timing.sampleRate, detector == DETECTOR_Q24 ? ",\"detector\":\"q24\"" : "");
         break;
     }
 }
@@ -32,10 +34,10 @@ void Report::beginFile(const std::string& name, const BlockTiming& blockTiming, 
 void Report::block(const BlockResult& block) {
     ++blockCount;
     if (format == FORMAT_BLOCKS) {
-        if (severalFiles) std::printf("%s\t", fileName.c_str());
-        std::printf("%" PRIu64 "\t%.6f", block.index, timing.blockStart(block.index));
-        for (uint16_t entry : block.energies.entries) std::printf("\t%u", unsigned(entry));
-        std::printf("\t%c\n", block.key ? block.key : '-');
+        if (severalFiles) outputText("%s\t", fileName.c_str());
+        outputText("%" PRIu64 "\t%s", block.index, secondsText(timing.blockStart(block.index)).c_str());
+        for (uint16_t entry : block.energies.entries) outputText("\t%u", unsigned(entry));
+        outputText("\t%c\n", block.key ? block.key : '-');
         return;
     }
     Press ended;
@@ -45,34 +47,36 @@ void Report::block(const BlockResult& block) {
 void Report::endFile() {
     Press ended;
     if (format != FORMAT_BLOCKS && grouper.finish(ended)) press(ended);
-    if (format == FORMAT_KEYS) std::putchar('\n');
-    if (format == FORMAT_JSON && detector == DETECTOR_Q24) std::printf("]}\n");
-    if (format == FORMAT_JSON && detector == DETECTOR_GRID) std::printf("],\"blockCount\":%" PRIu64 "}\n", blockCount);
+    if (format == FORMAT_KEYS) outputChar('\n');
+    if (format == FORMAT_JSON && detector == DETECTOR_Q24) outputText("]}\n");
+    if (format == FORMAT_JSON && detector == DETECTOR_GRID) outputText("],\"blockCount\":%" PRIu64 "}\n", blockCount);
 }
 
 void Report::press(const Press& press) {
     if (format == FORMAT_KEYS) {
-        std::putchar(press.key);
-        if (flushEachPress) std::fflush(stdout);
+        outputChar(press.key);
+        if (flushEachPress) flushOutput();
         return;
     }
     double start = timing.blockStart(press.firstBlock);
     double end = timing.blockStart(press.firstBlock + press.blockCount);
-    std::printf("%s{\"key\":\"%c\",\"firstBlock\":%" PRIu64 ",\"blockCount\":%" PRIu64 ",\"start\":%.6f,\"end\":%.6f}",
-                pressCount ? "," : "", press.key, press.firstBlock, press.blockCount, start, end);
+    outputText("%s{\"key\":\"%c\",\"firstBlock\":%" PRIu64 ",\"blockCount\":%" PRIu64 ",\"start\":%s,\"end\":%s}",
+               pressCount ? "," : "", press.key, press.firstBlock, press.blockCount, secondsText(start).c_str(),
+               secondsText(end).c_str());
     ++pressCount;
-    if (flushEachPress) std::fflush(stdout);
+    if (flushEachPress) flushOutput();
 }
 
 void Report::press(const Q24Press& press) {
     if (format == FORMAT_KEYS) {
-        std::putchar(press.key);
-        if (flushEachPress) std::fflush(stdout);
+        outputChar(press.key);
+        if (flushEachPress) flushOutput();
         return;
     }
     double rate = timing.sampleRate;
-    std::printf("%s{\"key\":\"%c\",\"start\":%.6f,\"end\":%.6f}", pressCount ? "," : "", press.key,
-                double(press.startSample) / rate, double(press.endSample) / rate);
+    outputText("%s{\"key\":\"%c\",\"start\":%s,\"end\":%s}", pressCount ? "," : "", press.key,
+               secondsText(double(press.startSample) / rate).c_str(),
+               secondsText(double(press.endSample) / rate).c_str());
     ++pressCount;
-    if (flushEachPress) std::fflush(stdout);
+    if (flushEachPress) flushOutput();
 }

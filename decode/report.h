@@ -6,8 +6,8 @@
 //           entries, the key or '-', tab-separated; with several files a first
 //           column names the file
 //   json    one object per file and line
-// In the first two a name's tab, line feed, carriage return and backslash are
-// written as \t, \n, \r and \\; JSON escapes by its own rules.
+// In the first two a name is written as column_text.h says; JSON escapes by its
+// own rules. Times are in seconds as seconds_text.h writes them.
 //
 // With the q24 detector the presses are its own (no blocks): the keys format is
 // the same, and each JSON press gives its key and its start and end in seconds
@@ -46,7 +46,7 @@ private:
     BlockTiming timing;
     bool flushEachPress = false;
     uint64_t blockCount = 0;
-    std::string fileName;  // as the tab-separated formats write it (column_text.h)
+    std::string fileName;  // as the column formats write it (column_text.h)
     PressGrouper grouper;
     uint64_t pressCount = 0;
 };

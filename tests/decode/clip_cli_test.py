@@ -28,14 +28,20 @@ def tonegen(name, options, keys=None):
 
 
 def decode_json(names):
-    """{file: [record, ...]} from one --clip --json call over every file."""
+    """{file: [record, ...]} from one --clip --json call over every file; a file
+    without a message has its one record with no messages, in its place."""
     code, out, err = run(cli.args.decoder, ["--clip", "--json"] + names)
     check(code == 0 and err == b"", "--clip --json: exit %d, %r" % (code, err))
-    found = {name: [] for name in names}
+    found = {}
     for line in out.decode("ascii").split("\n")[:-1]:
         record = json.loads(line)
-        check(list(record) == FIELDS, "the fields and their order: %r" % list(record))
-        found[record["file"]].append(record)
+        messages = found.setdefault(record["file"], [])
+        if list(record) == ["file", "messages"]:
+            check(record["messages"] == [] and not messages, "%s: a record of no messages: %r" % (record["file"], line))
+        else:
+            check(list(record) == FIELDS, "the fields and their order: %r" % list(record))
+            messages.append(record)
+    check(list(found) == names, "every file in its order: %r" % list(found))
     return found
 
 
@@ -212,6 +218,13 @@ def test_output():
           ["bell202", "4", "bad", "01020304", "5551234", "-"], "several, first: %r" % lines[0])
     check(lines[1].startswith("odd.wav\t"), "several, second: %r" % lines[1])
     check(err == b"zerbafon-decode: missing.wav: Cannot open WAV file\n", "missing file: %r" % err)
+
+    # A file without a message: nothing in the plain output; one record in JSON.
+    tonegen("quiet.wav", ["--snr-db", "15"], "..")
+    code, out, err = run(cli.args.decoder, ["--clip", "quiet.wav"])
+    check((code, out, err) == (0, b"", b""), "plain, no message: %d %r %r" % (code, out, err))
+    code, out, err = run(cli.args.decoder, ["--clip", "--json", "quiet.wav", "missing.wav"])
+    check(code == 1 and out == b'{"file":"quiet.wav","messages":[]}\n', "JSON, no message: %d %r %r" % (code, out, err))
 
     code, out, err = run(cli.args.decoder, ["--clip", "--blocks", "odd.wav"])
     check(code == 2 and out == b"" and b"--blocks and --clip cannot be combined" in err, "--clip --blocks: %r" % err)

@@ -210,6 +210,30 @@ def test_json():
             start = p["firstBlock"] * 256 * d / rate
             end = (p["firstBlock"] + p["blockCount"]) * 256 * d / rate
             check(abs(p["start"] - start) < 1e-6 and abs(p["end"] - end) < 1e-6, "%s: times of %r" % (name, p))
+    # One rule for every time in every JSON output: seconds with six decimals.
+    # The grid's come from its blocks, the q24 detector's from its samples.
+    import re
+    run(args.tonegen, ["--rate", "44100", "--bits", "16", "--clip", "v23:04" + b"0102030405551234".hex(),
+                       "clip_44k.wav", "A1C"])
+    for arguments, rate in ((["--json", "stereo_44k.wav"], 44100), (["--json", "repeated.wav"], 8000),
+                            (["--json", "--detector", "q24", "stereo_44k.wav"], 44100),
+                            (["--json", "--detector", "q24", "every_key.wav"], 8000),
+                            (["--clip", "--json", "clip_44k.wav"], 44100)):
+        code, out, err = decode(arguments)
+        times = re.findall(rb'"(start|end)":([^,}]*)', out)
+        check(code == 0 and len(times) >= 2 and all(re.fullmatch(rb"\d+\.\d{6}", t) for _, t in times),
+              "%r: times %r" % (arguments, times))
+        if "q24" in arguments:
+            check(all(abs(float(t) * rate - round(float(t) * rate)) <= 5e-7 * rate for _, t in times),
+                  "%r: times between samples: %r" % (arguments, times))
+        if "--clip" in arguments:
+            check(len(out.splitlines()) == 2, "%r: two messages %r" % (arguments, out))
+        if "--detector" not in arguments and "--clip" not in arguments:
+            d = group_size(rate)
+            for p in json.loads(out)["presses"]:
+                for key, block in (("start", p["firstBlock"]), ("end", p["firstBlock"] + p["blockCount"])):
+                    check(("%.6f" % (block * 256 * d / rate)).encode() in [t for k, t in times if k == key.encode()],
+                          "%r: %s of %r" % (arguments, key, p))
     # The tool the README names reads it too.
     with open(os.path.join(args.work, "one.json"), "wb") as f:
         f.write(decode(["--json", "every_key.wav"])[1])
@@ -258,6 +282,35 @@ def test_errors():
         check(code == 0 and out.startswith(b"usage: zerbafon-decode") and err == b"", "%s: %d %r" % (option, code, out))
     code, out, err = decode(["--version"])
     check((code, out, err) == (0, b"zerbafon-decode 1.0\n", b""), "--version: %d %r %r" % (code, out, err))
+    check_write_errors()
+
+
+def check_write_errors():
+    """Every output into a full device: the reason on standard error and exit 1,
+    however the output ends (a flush before a message, the last file failing)."""
+    make_generated()
+    run(args.tonegen, ["--clip", "bell202:04" + b"0102030405551234".hex(), "clip.wav"])
+    cases = [
+        ["every_key.wav"], ["every_key.wav", "in_noise.wav"], ["--json", "every_key.wav"],
+        ["--blocks", "every_key.wav"], ["--detector", "q24", "--json", "every_key.wav"],
+        ["--clip", "clip.wav"], ["--clip", "--json", "clip.wav"], ["--clip", "--json", "silence.wav"],
+        ["-j", "3", "every_key.wav", "in_noise.wav", "repeated.wav"],
+        # The last input fails: its message's flush meets the error first.
+        ["every_key.wav", "missing.wav"], ["--json", "-j", "2", "every_key.wav", "missing.wav"],
+        ["--help"], ["--version"],
+    ]
+    message = b"zerbafon-decode: cannot write the output: "
+    for arguments in cases:
+        command = ([args.emulator] if args.emulator else []) + [args.decoder] + arguments
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(command, cwd=args.work, stdout=full, stderr=subprocess.PIPE)
+        lines = done.stderr.replace(b"\r\n", b"\n").split(b"\n")
+        ours = [line for line in lines if line.startswith(message)]
+        # Under Wine the C runtime's own text for ENOSPC.
+        reason_ok = all(line[len(message):] for line in ours) if args.emulator else \
+            ours == [message + b"No space left on device"]
+        check(done.returncode == 1 and len(ours) == 1 and reason_ok,
+              "%r into /dev/full: exit %d, stderr %r" % (arguments, done.returncode, done.stderr))
 
 
 def test_several():
@@ -286,16 +339,42 @@ def test_several():
     check(code == 0 and err == b"", "several good files: exit %d" % code)
 
 
+C_ESCAPES = {0x07: b"\\a", 0x08: b"\\b", 0x09: b"\\t", 0x0A: b"\\n", 0x0B: b"\\v", 0x0C: b"\\f", 0x0D: b"\\r",
+             0x22: b'\\"', 0x5C: b"\\\\"}
+
+
 def column_text(name):
-    """A name as the keys and --blocks outputs write it."""
-    for raw, escaped in ((b"\\", b"\\\\"), (b"\t", b"\\t"), (b"\n", b"\\n"), (b"\r", b"\\r")):
-        name = name.replace(raw, escaped)
-    return name
+    """A name as the column outputs write it: as it is, unless it holds a control
+    character or begins with '"'; then quoted with C escapes (as ls -Q and git)."""
+    controls = [k for k in range(len(name)) if name[k] < 0x20 or name[k] == 0x7F or
+                (name[k] == 0xC2 and k + 1 < len(name) and 0x80 <= name[k + 1] < 0xA0)]
+    if not controls and not name.startswith(b'"'):
+        return name
+    escaped = set(controls) | {k + 1 for k in controls if name[k] == 0xC2}
+    out = b""
+    for k, byte in enumerate(name):
+        if k in escaped:
+            out += C_ESCAPES.get(byte, b"\\%03o" % byte)
+        elif byte in (0x22, 0x5C):
+            out += C_ESCAPES[byte]
+        else:
+            out += bytes([byte])
+    return b'"' + out + b'"'
+
+
+# Names in the column outputs, as written out by hand.
+QUOTED = [
+    (b'q"uote.wav', b'q"uote.wav'), (b"back\\slash.wav", b"back\\slash.wav"),
+    (b'"leading.wav', b'"\\"leading.wav"'), (b"tab\tand\nline.wav", b'"tab\\tand\\nline.wav"'),
+    (b"cr\r\\.wav", b'"cr\\r\\\\.wav"'), (b'x\x01"\x1f\x7f\x1b.wav', b'"x\\001\\"\\037\\177\\033.wav"'),
+    (b"c1-\xc2\x9b-\xc2\xa0.wav", b'"c1-\\302\\233-\xc2\xa0.wav"'), (b"bell\a\b\v\f.wav", b'"bell\\a\\b\\v\\f.wav"'),
+]
 
 
 def check_columns(arguments, shown, env):
-    """The keys and the --blocks rows of a named file and every_key.wav: the name
-    stays one column, escaped, and every row keeps its columns."""
+    """The keys, the --blocks rows and the --clip lines of a named file beside
+    another: the name stays one column, written as column_text says, and every
+    row keeps its columns."""
     code, out, err = decode(arguments + ["every_key.wav"], env)
     check((code, out, err) == (0, shown + ("\t%s\nevery_key.wav\t%s\n" % (KEYS, KEYS)).encode(), b""),
           "name %r: %d %r %r" % (shown, code, out, err))
@@ -303,28 +382,35 @@ def check_columns(arguments, shown, env):
     rows = [line.split(b"\t") for line in out.split(b"\n")[1:-1]]
     check(code == 0 and rows and all(len(row) == 12 for row in rows), "name %r: rows of %r columns" %
           (shown, sorted(set(len(row) for row in rows))))
-    check([row[0] for row in rows if row[0] != b"every_key.wav"] == [shown] * (len(rows) // 2),
+    check(sorted(set(row[0] for row in rows)) == sorted([shown, b"every_key.wav"]),
           "name %r: first column %r" % (shown, rows[0][0] if rows else None))
+    code, out, err = decode(["--clip"] + arguments + ["every_key.wav"], env)
+    rows = [line.split(b"\t") for line in out.split(b"\n")[:-1]]
+    check(code == 0 and [(row[0], len(row)) for row in rows] == [(shown, 8)], "name %r in --clip: %d %r %r" %
+          (shown, code, out, err))
 
 
 def test_names():
     make_generated()
-    with open(os.path.join(args.work, "every_key.wav"), "rb") as f:
+    # Keys and a caller-ID message after them: every column output has a line of the file.
+    run(args.tonegen, ["--clip", "bell202:04" + b"0102030405551234".hex(), "named.wav", KEYS])
+    with open(os.path.join(args.work, "named.wav"), "rb") as f:
         wav = f.read()
     if args.emulator:
         # Wide paths: characters outside any code page, one of them outside the BMP.
         names = ["tön-€-𝄞-ж.wav".encode()]
     else:
-        names = [b'q"uote.wav', b"back\\slash.wav", b"tab\tand\nline.wav", b"carriage\rreturn.wav",
-                 b"ctrl\x01\x1f\x7f.wav", b"latin1-\xe9\xff.wav", b"cut-\xe2\x82.wav",
-                 b"overlong-\xc0\xaf-\xe0\x80\xaf.wav", b"surrogate-\xed\xa0\x80.wav", b"beyond-\xf4\x90\x80\x80.wav",
-                 "tön-€-𝄞.wav".encode()]
+        for name, shown in QUOTED:
+            check(column_text(name) == shown, "the test's own rule: %r gives %r, not %r" % (name, column_text(name), shown))
+        names = [name for name, _ in QUOTED] + [
+            b"latin1-\xe9\xff.wav", b"cut-\xe2\x82.wav", b"overlong-\xc0\xaf-\xe0\x80\xaf.wav",
+            b"surrogate-\xed\xa0\x80.wav", b"beyond-\xf4\x90\x80\x80.wav", "tön-€-𝄞.wav".encode()]
     env = dict(os.environ, LC_ALL="C.UTF-8")
     if args.emulator:
-        # On Windows a folder's backslash is part of the name as given, and is escaped like any other.
+        # On Windows a folder's backslash is part of the name as given, and is written as it is.
         os.makedirs(os.path.join(args.work, "sub"))
-        shutil.copy(os.path.join(args.work, "every_key.wav"), os.path.join(args.work, "sub", "k.wav"))
-        check_columns(["sub\\k.wav"], b"sub\\\\k.wav", env)
+        shutil.copy(os.path.join(args.work, "named.wav"), os.path.join(args.work, "sub", "k.wav"))
+        check_columns(["sub\\k.wav"], b"sub\\k.wav", env)
     for name in names:
         with open(os.path.join(os.fsencode(args.work), name), "wb") as f:
             f.write(wav)
@@ -585,10 +671,9 @@ def test_jobs():
 def test_folders():
     """Folders as arguments, --files-from, and a failing file among them."""
     def decode(arguments):
-        # Found paths use the platform's separator: '\\' under Windows, which the keys
-        # output writes as '\\\\' (its escape for a backslash) and messages as it is.
+        # Found paths use the platform's separator: '\\' under Windows, written as it is.
         code, out, err = run(args.decoder, arguments)
-        return code, out.replace(b"\\\\", b"/"), err.replace(b"\\", b"/")
+        return code, out.replace(b"\\", b"/"), err.replace(b"\\", b"/")
 
     tonegen("one.wav", "1")
     tree = {
@@ -610,11 +695,33 @@ def test_folders():
     for jobs in ("1", "4"):
         code, out, err = decode(["-j", jobs, "tree"])
         check((code, out, err) == (1, expected, broken), "folder -j %s: %d %r %r" % (jobs, code, out, err))
-    code, out, err = decode(["one.wav", "tree/sub", "empty_folder"])
+    code, out, err = decode(["one.wav", "tree/sub"])
     check((code, out, err) == (0, b"one.wav\t1\ntree/sub/c.Wav\t45\ntree/sub/deeper/d.wav\t6\n"
                                   b"tree/sub/folder.wav/e.wav\t7\n", b""), "files and folders: %r %r" % (out, err))
-    code, out, err = decode(["empty_folder"])
-    check((code, out, err) == (0, b"", b""), "an empty folder: %d %r %r" % (code, out, err))
+
+    # A folder without a .wav file below it says so, and the run is not a success;
+    # the rest is still decoded.
+    os.makedirs(os.path.join(args.work, "no_wav", "empty.wav"))
+    with open(os.path.join(args.work, "no_wav", "notes.txt"), "wb") as f:
+        f.write(b"not audio")
+    with open(os.path.join(args.work, "empty_list.txt"), "wb") as f:
+        f.write(b"empty_folder\n")
+
+    def nothing_in(folder):
+        return ("zerbafon-decode: %s: no .wav file in this folder\n" % folder).encode()
+    for arguments, want_out, want_err in [
+        (["empty_folder"], b"", nothing_in("empty_folder")),
+        (["no_wav"], b"", nothing_in("no_wav")),
+        (["one.wav", "empty_folder", "tree/sub/deeper"], b"one.wav\t1\ntree/sub/deeper/d.wav\t6\n",
+         nothing_in("empty_folder")),
+        (["-j", "1", "--json", "no_wav", "one.wav"], None, nothing_in("no_wav")),
+        (["--clip", "--json", "empty_folder"], b"", nothing_in("empty_folder")),
+        (["--files-from", "empty_list.txt"], b"", nothing_in("empty_folder")),
+    ]:
+        code, out, err = decode(arguments)
+        check(code == 1 and err == want_err and (want_out is None or out == want_out),
+              "%r: %d %r %r" % (arguments, code, out, err))
+    check(json.loads(decode(["--json", "no_wav", "one.wav"])[1])["file"] == "one.wav", "--json beside an empty folder")
 
     # A list: CRLF and blank lines, a folder, a missing file; named files come first.
     with open(os.path.join(args.work, "list.txt"), "wb") as f:
@@ -627,7 +734,7 @@ def test_folders():
     command = ([args.emulator] if args.emulator else []) + [args.decoder, "--files-from", "-", "one.wav"]
     with open(os.path.join(args.work, "list.txt"), "rb") as f:
         done = subprocess.run(command, cwd=args.work, stdin=f, capture_output=True)
-    check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
+    check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
     code, out, err = decode(["--files-from", "no-such-list.txt"])
     check(code == 2 and err.startswith(b"zerbafon-decode: cannot read the list 'no-such-list.txt'"),
           "a missing list: %d %r" % (code, err))
@@ -702,16 +809,41 @@ def test_streams():
     for label, data, expected in (("empty input", b"", (1, b"", error_line("-", "Cannot find RIFF chunk"))),
                                   ("header only", whole[:44], (0, b"\n", b""))):
         check(decode_stdin(["-"], data) == expected, "%s: %r" % (label, decode_stdin(["-"], data)))
+    # Refused before anything is read, though a WAV stream waits on standard input.
+    raw = ["--raw", "--encoding"]
+    twice = "standard input ('-') can be read only once"
     usage = [
         (["--raw", "-"], "--raw needs --rate and --encoding"),
         (["--rate", "8000", "x.wav"], "--rate, --encoding and --channels describe --raw input"),
         (["--raw", "--rate", "8000", "--encoding", "s24le", "-"], None),
         (["-j", "0", "x.wav"], None),
+        (raw + ["s16le", "--rate", "4294967295", "-"], "--rate 4294967295 is too high for s16le with 1 channel "
+                                                       "(at most 67108864)"),
+        (raw + ["f32le", "--rate", "16777217", "--channels", "2", "-"],
+         "--rate 16777217 is too high for f32le with 2 channels (at most 16777216)"),
+        (raw + ["s16le", "--rate", "8000", "--channels", "65535", "-"], "--channels 65535 is too many for s16le "
+                                                                         "(at most 32767)"),
+        (raw + ["u8", "--rate", "8000", "--channels", "65535", "-"], "--rate 8000 is too high for u8 with 65535 "
+                                                                      "channels (at most 2048)"),
+        (["-", "-"], twice),
+        (["--raw", "--rate", "8000", "--encoding", "u8", "-", "-"], twice),
+        (["--files-from", "-", "-"], twice),
+        (["-", "every_key.wav", "--files-from", "-"], twice),
     ]
     for arguments, message in usage:
-        code, out, err = decode(arguments)
+        code, out, err = decode_stdin(arguments, whole)
         check(code == 2 and out == b"" and (message is None or err.startswith(("zerbafon-decode: %s\n" % message).encode())),
               "%r: exit %d, %r" % (arguments, code, err))
+    # The limits themselves are taken.
+    code, out, err = decode_stdin(raw + ["u8", "--rate", "2048", "--channels", "65535", "-"], bytes(65535 * 4))
+    check((code, out, err) == (0, b"\n", b""), "u8, 65535 channels at 2048 Hz: %d %r %r" % (code, out, err))
+    # A list on standard input that names standard input again.
+    with open(os.path.join(args.work, "list.txt"), "wb") as f:
+        f.write(b"every_key.wav\n-\n")
+    for arguments, data in ((["--files-from", "-"], b"every_key.wav\n-\n"), (["-", "--files-from", "list.txt"], whole)):
+        code, out, err = decode_stdin(arguments, data)
+        check(code == 2 and out == b"" and err.startswith(("zerbafon-decode: %s\n" % twice).encode()),
+              "%r with '-' in the list: exit %d, %r" % (arguments, code, err))
 
 
 def test_live():
@@ -758,14 +890,18 @@ def test_live():
 
 
 def test_progress():
-    """The progress line: on a terminal once the work runs past a second; never with
-    --quiet or when standard error is not a terminal."""
+    """The progress line: on a terminal once the work runs past a second, moving
+    with the audio for every detector and --clip; never with --quiet or when
+    standard error is not a terminal."""
     if args.emulator:
         print("progress: a terminal under the emulator is not the program's console; not run there")
         return
     import pty
+    import re
     tonegen("slow.wav", "2468", "--bits", "16", "--tone-ms", "300", "--gap-ms", "300")
-    data = sample_data("slow.wav")
+    # Ten minutes of audio, fed over two seconds: about 300 times real time.
+    repeats = 250
+    data = sample_data("slow.wav") * repeats
     raw = ["--raw", "--rate", "8000", "--encoding", "s16le", "-"]
 
     def slowly(options, terminal):
@@ -794,13 +930,22 @@ def test_progress():
         os.close(master)
         return out, err
 
-    out, err = slowly([], True)
-    check(out == b"2468\n", "keys with progress: %r" % out)
-    check(b"0 of 1 files" in err and b"times real time" in err, "no progress line on a terminal: %r" % err[:200])
-    check(err.endswith(b"\r" + b" " * 79 + b"\r"), "the line is cleared at the end: %r" % err[-100:])
+    line = re.compile(rb"(\d+) of 1 files, (\d+\.\d\d) h of audio, (\d+) times real time")
+    for options, keys in (([], b"2468"), (["--detector", "q24"], b"2468"), (["--clip"], None)):
+        out, err = slowly(options, True)
+        expected = keys * repeats + b"\n" if keys else b""
+        check(out == expected, "%r: output with progress: %r" % (options, out[:100]))
+        drawn = [(float(m.group(2)), int(m.group(3))) for m in line.finditer(err)]
+        print("%r: %d drawings, the last %r" % (options, len(drawn), drawn[-1:]))
+        # A drawing a quarter of a second: several in two seconds, the audio done
+        # growing and the speed above real time.
+        check(len(drawn) >= 2 and drawn[-1][0] > 0 and drawn[-1][1] > 1 and
+              [h for h, _ in drawn] == sorted(h for h, _ in drawn) and drawn[-1][0] > drawn[0][0],
+              "%r: the progress line does not move: %r" % (options, err[:300]))
+        check(err.endswith(b"\r" + b" " * 79 + b"\r"), "%r: the line is cleared at the end: %r" % (options, err[-100:]))
     for options, terminal, what in (([ "--quiet"], True, "--quiet"), ([], False, "a pipe")):
         out, err = slowly(options, terminal)
-        check(out == b"2468\n" and err == b"", "%s: %r %r" % (what, out, err))
+        check(out == b"2468" * repeats + b"\n" and err == b"", "%s: %r %r" % (what, out[:100], err))
 
 
 GROUPS = {"hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
