@@ -37,6 +37,7 @@ static const char USAGE[] =
     "  --clip       one line per caller-ID message (FSK Bell 202 or V.23, or DTMF\n"
     "               through the q24 detector): start in seconds, standard, type,\n"
     "               checksum, time, number, name; with --json one object per message\n"
+    "               (a file without one: {\"file\":...,\"messages\":[]})\n"
     "  -j, --jobs N decode on N threads (default: one per core); the output is the same\n"
     "               (the grid detector; q24 and --clip decode one input after another)\n"
     "  --files-from LIST  also the paths in LIST, one a line ('-': standard input)\n"
@@ -47,9 +48,11 @@ static const char USAGE[] =
     "  --version    the version\n"
     "\n"
     "A FOLDER stands for every .wav file in it and below, in sorted order; '-' reads\n"
-    "standard input (a WAV stream, or raw samples with --raw), and keys are printed\n"
-    "as soon as each press ends.\n"
-    "Exit status: 0 when every file was decoded, 1 when any could not be, 2 for bad usage.\n";
+    "standard input (a WAV stream, or raw samples with --raw), once, and keys are\n"
+    "printed as soon as each press ends. Times are in seconds, six decimals. A name\n"
+    "with a control character is written in double quotes with C escapes (\"a\\tb\").\n"
+    "Exit status: 0 when every file was decoded; 1 when any could not be, a folder\n"
+    "held no .wav file or the output could not be written; 2 for bad usage.\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, message.c_str(), PROGRAM);

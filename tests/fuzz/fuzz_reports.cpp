@@ -45,5 +45,7 @@ void reportCallerId(FileDecoder& decoder, const char* name) {
         plain.message(name, message);
         json.message(name, message);
     });
+    plain.endFile(name);
+    json.endFile(name);
     decoder.close();
 }
