@@ -306,10 +306,7 @@ def check_write_errors():
             done = subprocess.run(command, cwd=args.work, stdout=full, stderr=subprocess.PIPE)
         lines = done.stderr.replace(b"\r\n", b"\n").split(b"\n")
         ours = [line for line in lines if line.startswith(message)]
-        # Under Wine the C runtime's own text for ENOSPC.
-        reason_ok = all(line[len(message):] for line in ours) if args.emulator else \
-            ours == [message + b"No space left on device"]
-        check(done.returncode == 1 and len(ours) == 1 and reason_ok,
+        check(done.returncode == 1 and ours == [message + b"No space left on device"],
               "%r into /dev/full: exit %d, stderr %r" % (arguments, done.returncode, done.stderr))
 
 
