@@ -267,32 +267,33 @@ bool decodeInputs(const std::vector<std::string>& inputs, const InputKind& kind,
 namespace {
 
 // Every input opened for the q24 detector in turn, on this thread, handed to
-// decodeOpen(decoder, name, onPiece), where onPiece(frames) counts each piece
-// decoded in the progress; false when any could not be opened.
+// decodeOpen(decoder, name); false when any could not be opened.
 template <typename DecodeOpen>
 bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& kind, Progress& progress,
                        DecodeOpen decodeOpen) {
     FileDecoder decoder;
     bool allDecoded = true;
-    auto onPiece = [&](uint32_t frames) {
-        progress.audioDone(double(frames) / decoder.sampleRate(), uint64_t(frames) * decoder.frameSize());
-    };
     for (const std::string& input : inputs)
-        allDecoded = decodeOpened(input, kind, DETECTOR_Q24, decoder, progress,
-                                  [&](FileDecoder& opened, const std::string& name) {
-                                      decodeOpen(opened, name, onPiece);
-                                  }) &&
-                     allDecoded;
+        allDecoded = decodeOpened(input, kind, DETECTOR_Q24, decoder, progress, decodeOpen) && allDecoded;
     progress.clear();
     return allDecoded;
 }
 
+// Each piece decoded for the q24 detector, counted in the progress line.
+struct PieceProgress {
+    const FileDecoder& decoder;
+    Progress& progress;
+    void operator()(uint32_t frames) const {
+        progress.audioDone(double(frames) / decoder.sampleRate(), uint64_t(frames) * decoder.frameSize());
+    }
+};
+
 }  // namespace
 
 bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, Report& report, Progress& progress) {
-    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name, auto onPiece) {
+    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
         report.beginFile(name, decoder.blockTiming(), decoder.isStream());
-        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); }, onPiece);
+        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); }, PieceProgress{decoder, progress});
         report.endFile();
     });
 }
@@ -300,8 +301,9 @@ bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind
 bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, ClipReport& report,
                     Progress& progress) {
     ClipDecoder clip;
-    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name, auto onPiece) {
-        clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); }, onPiece);
+    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
+        clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); },
+                        PieceProgress{decoder, progress});
         report.endFile(name);
     });
 }
