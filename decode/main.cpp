@@ -65,7 +65,8 @@ static int run(int argc, PathChar** argv) {
     if (options.help || options.version) {
         if (options.help) outputText("%s", USAGE);
         else outputText("%s %s\n", PROGRAM, ZERBAFON_VERSION);
-        return finishOutput() ? 0 : 1;
+        finishOutput();
+        return 0;
     }
     InputList inputs;
     std::string listError;
@@ -85,6 +86,7 @@ static int run(int argc, PathChar** argv) {
 
     bool severalFiles = inputs.paths.size() > 1 || inputs.fromFolderOrList;
     Progress progress(!options.quiet && standardErrorIsTerminal(), inputs.paths);
+    beforeOutputFailure([&] { progress.clear(); });
     bool allDecoded;
     if (options.clip) {
         ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
@@ -94,8 +96,8 @@ static int run(int argc, PathChar** argv) {
         allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, report, progress)
                                                       : decodeInputs(inputs.paths, kind, threads, report, progress);
     }
-    bool written = finishOutput();
-    return allDecoded && written && inputs.emptyFolders.empty() ? 0 : 1;
+    finishOutput();
+    return allDecoded && inputs.emptyFolders.empty() ? 0 : 1;
 }
 
 #ifdef _WIN32

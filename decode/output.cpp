@@ -3,17 +3,23 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-bool failed = false;
-int failure = 0;  // errno of the first failed write
+std::function<void()> clearBeforeFailure;
 
-void note(bool ok) {
-    if (ok || failed) return;
-    failed = true;
-    failure = errno;
+void check(bool written) {
+    if (written) return;
+    int reason = errno;
+    if (clearBeforeFailure) clearBeforeFailure();
+    std::fprintf(stderr, "zerbafon-decode: cannot write the output: %s\n",
+                 reason ? std::strerror(reason) : "unknown error");
+    std::fflush(stderr);
+    // Not exit(): the decoding threads may still be running, and what stdio still
+    // holds for standard output cannot be written anyway.
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -21,20 +27,19 @@ void note(bool ok) {
 void outputText(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    note(std::vprintf(format, arguments) >= 0);
+    int written = std::vprintf(format, arguments);
     va_end(arguments);
+    check(written >= 0);
 }
 
-void outputChar(char c) { note(std::putchar(static_cast<unsigned char>(c)) != EOF); }
+void outputChar(char c) { check(std::putchar(static_cast<unsigned char>(c)) != EOF); }
 
-void flushOutput() { note(std::fflush(stdout) == 0); }
+void flushOutput() { check(std::fflush(stdout) == 0); }
 
-bool finishOutput() {
+void finishOutput() {
     flushOutput();
     // Whatever wrote past these functions still leaves the stream's error mark.
-    note(!std::ferror(stdout));
-    if (!failed) return true;
-    std::fprintf(stderr, "zerbafon-decode: cannot write the output: %s\n",
-                 failure ? std::strerror(failure) : "unknown error");
-    return false;
+    check(!std::ferror(stdout));
 }
+
+void beforeOutputFailure(std::function<void()> clear) { clearBeforeFailure = clear; }

@@ -308,6 +308,22 @@ def check_write_errors():
         ours = [line for line in lines if line.startswith(message)]
         check(done.returncode == 1 and ours == [message + b"No space left on device"],
               "%r into /dev/full: exit %d, stderr %r" % (arguments, done.returncode, done.stderr))
+    # A live input that has not ended: the run stops at the first press it cannot write.
+    command = ([args.emulator] if args.emulator else []) + [args.decoder, "--raw", "--rate", "8000", "--encoding",
+                                                            "u8", "-"]
+    with open("/dev/full", "wb") as full:
+        decoder = subprocess.Popen(command, cwd=args.work, stdin=subprocess.PIPE, stdout=full, stderr=subprocess.PIPE)
+    decoder.stdin.write(sample_data("every_key.wav"))
+    decoder.stdin.flush()
+    try:
+        decoder.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        decoder.kill()
+        decoder.wait()
+    err = decoder.stderr.read().replace(b"\r\n", b"\n")
+    decoder.stdin.close()
+    check(decoder.returncode == 1 and err == message + b"No space left on device\n",
+          "a live input into /dev/full: exit %r, stderr %r" % (decoder.returncode, err))
 
 
 def test_several():
