@@ -12,31 +12,43 @@ int AudioInput::opened(int result, uint64_t offset, uint64_t bytes) {
     return WAV_OK;
 }
 
-int AudioInput::openWavFile(const PathChar* path) {
+void AudioInput::start() {
     close();
+    head.count = 0;
+}
+
+int AudioInput::openedStream() {
+    uint64_t bytes = 0;
+    int result = readWavStream(stream, frames, bytes, &head);
+    return opened(result, 0, bytes);
+}
+
+int AudioInput::openWavFile(const PathChar* path) {
+    start();
+    // The samples are read through a descriptor of our own, straight into the caller's buffer.
+    if (!stream.openFile(path)) return opened(WAV_CANNOT_OPEN, 0, 0);
+    if (!stream.isRegularFile()) return openedStream();
     WavFile wav;
     int result = ::openWavFile(path, wav);
-    if (result != WAV_OK) return result;
+    if (result == WAV_NO_RIFF) head.count = stream.readFull(head.bytes, sizeof head.bytes);
+    if (result != WAV_OK) return opened(result, 0, 0);
     frames = wav.layout;
     uint32_t offset = wav.dataOffset, size = wav.dataSize;
     closeWavFile(wav);
-    // The samples are read through a descriptor of our own, straight into the caller's buffer.
-    if (!stream.openFile(path) || !stream.seek(offset)) return opened(WAV_CANNOT_OPEN, 0, 0);
+    if (!stream.seek(offset)) return opened(WAV_CANNOT_OPEN, 0, 0);
     uint64_t length = stream.size();
     uint64_t there = length > offset ? length - offset : 0;
     return opened(WAV_OK, offset, size < there ? size : there);
 }
 
 int AudioInput::openWavStream() {
-    close();
+    start();
     stream.openStandardInput();
-    uint64_t bytes = 0;
-    int result = readWavStream(stream, frames, bytes);
-    return opened(result, 0, bytes);
+    return openedStream();
 }
 
 int AudioInput::openRaw(const PathChar* path, const char* encoding, uint32_t rate, uint32_t channels) {
-    close();
+    start();
     int result = describeRawSamples(encoding, rate, channels, frames);
     if (result != WAV_OK) return opened(result, 0, 0);
     if (!path) {
@@ -44,7 +56,7 @@ int AudioInput::openRaw(const PathChar* path, const char* encoding, uint32_t rat
         return opened(WAV_OK, 0, TO_THE_END);
     }
     if (!stream.openFile(path)) return opened(WAV_CANNOT_OPEN, 0, 0);
-    return opened(WAV_OK, 0, stream.size());
+    return opened(WAV_OK, 0, stream.isRegularFile() ? stream.size() : uint64_t(TO_THE_END));
 }
 
 void AudioInput::close() {
@@ -55,7 +67,7 @@ void AudioInput::close() {
 }
 
 bool AudioInput::restrict(uint64_t from, uint64_t count) {
-    if (!stream.isFile() || !stream.seek(dataOffset + from)) return false;
+    if (!stream.isRegularFile() || !stream.seek(dataOffset + from)) return false;
     left = count;
     return true;
 }

@@ -18,10 +18,11 @@ int openForReading(const PathChar* path) { return _wopen(path, _O_RDONLY | _O_BI
 int readDescriptor(int fd, void* buffer, uint32_t count) { return _read(fd, buffer, count); }
 bool seekDescriptor(int fd, uint64_t offset) { return _lseeki64(fd, static_cast<long long>(offset), SEEK_SET) >= 0; }
 void closeDescriptor(int fd) { _close(fd); }
-bool describe(int fd, bool& folder, uint64_t& size) {
+bool describe(int fd, bool& folder, bool& regular, uint64_t& size) {
     struct _stat64 status;
     if (_fstat64(fd, &status) != 0) return false;
     folder = (status.st_mode & _S_IFDIR) != 0;
+    regular = (status.st_mode & _S_IFREG) != 0;
     size = status.st_size < 0 ? 0 : uint64_t(status.st_size);
     return true;
 }
@@ -30,10 +31,11 @@ int openForReading(const PathChar* path) { return open(path, O_RDONLY); }
 int readDescriptor(int fd, void* buffer, uint32_t count) { return int(read(fd, buffer, count)); }
 bool seekDescriptor(int fd, uint64_t offset) { return lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0; }
 void closeDescriptor(int fd) { ::close(fd); }
-bool describe(int fd, bool& folder, uint64_t& size) {
+bool describe(int fd, bool& folder, bool& regular, uint64_t& size) {
     struct stat status;
     if (fstat(fd, &status) != 0) return false;
     folder = S_ISDIR(status.st_mode);
+    regular = S_ISREG(status.st_mode);
     size = status.st_size < 0 ? 0 : uint64_t(status.st_size);
     return true;
 }
@@ -46,13 +48,19 @@ const uint32_t MAX_READ = 1u << 30;
 
 bool ByteStream::openFile(const PathChar* path) {
     close();
+    failure = 0;
     int fd = openForReading(path);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        failure = errno;
+        return false;
+    }
     // Some systems open a folder for reading; a folder holds no samples.
     bool folder = false;
     uint64_t size = 0;
-    if (!describe(fd, folder, size) || folder) {
+    if (!describe(fd, folder, regular, size) || folder) {
+        failure = folder ? EISDIR : errno;
         closeDescriptor(fd);
+        regular = false;
         return false;
     }
     descriptor = fd;
@@ -62,6 +70,7 @@ bool ByteStream::openFile(const PathChar* path) {
 
 void ByteStream::openStandardInput() {
     close();
+    failure = 0;
 #ifdef _WIN32
     _setmode(0, _O_BINARY);
 #endif
@@ -75,7 +84,10 @@ int32_t ByteStream::readSome(void* buffer, uint32_t count) {
     for (;;) {
         int got = readDescriptor(descriptor, buffer, count);
         if (got >= 0) return got;
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) {
+            failure = errno;
+            return -1;
+        }
     }
 }
 
@@ -91,15 +103,16 @@ uint32_t ByteStream::readFull(void* buffer, uint32_t count) {
 }
 
 uint64_t ByteStream::size() const {
-    bool folder = false;
+    bool folder = false, isRegular = false;
     uint64_t size = 0;
-    return ownsDescriptor && describe(descriptor, folder, size) ? size : 0;
+    return regular && describe(descriptor, folder, isRegular, size) ? size : 0;
 }
 
-bool ByteStream::seek(uint64_t offset) { return ownsDescriptor && seekDescriptor(descriptor, offset); }
+bool ByteStream::seek(uint64_t offset) { return regular && seekDescriptor(descriptor, offset); }
 
 void ByteStream::close() {
     if (ownsDescriptor && descriptor >= 0) closeDescriptor(descriptor);
     descriptor = -1;
     ownsDescriptor = false;
+    regular = false;
 }

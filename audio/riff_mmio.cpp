@@ -3,9 +3,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-// RiffFile over WINMM's buffered mmio functions. Two checks of our own keep the
-// results equal to the native layer's: a RIFF form needs its form type inside the
-// file, and a chunk found by a descent must start before its parent's end.
+// RiffFile over WINMM's buffered mmio functions. Checks of our own keep the
+// results equal to the native layer's: the forms are walked one by one, a RIFF
+// form needs its form type inside the file, and a chunk found by a descent must
+// start before its parent's end.
 
 namespace {
 
@@ -57,13 +58,22 @@ bool RiffFile::descendRiff(RiffChunk& chunk, uint32_t formType) {
     HMMIO mmio = mmioOf(handle);
     if (!mmio) return false;
     mmioSeek(mmio, 0, SEEK_SET);
-    MMCKINFO record = {};
-    record.fccType = formType;
-    if (mmioDescend(mmio, &record, nullptr, MMIO_FINDRIFF) != 0) return false;
-    // A header cut off after its size leaves the form type asked for in the record.
-    if (uint64_t(record.dwDataOffset) + 4 > fileSize) return false;
-    chunk = fromRecord(record);
-    return true;
+    // mmio's own search for a form steps over any chunk, 8 bytes at a time through
+    // zeros, up to 4 GiB: the forms are walked here one by one instead, and the
+    // first chunk that is not a RIFF form ends the walk, as in the native layer.
+    for (;;) {
+        MMCKINFO record = {};
+        if (mmioDescend(mmio, &record, nullptr, 0) != 0 || record.ckid != fourCC('R', 'I', 'F', 'F')) break;
+        // A header cut off after its size holds no form type.
+        if (uint64_t(record.dwDataOffset) + 4 > fileSize) break;
+        if (record.fccType == formType) {
+            chunk = fromRecord(record);
+            return true;
+        }
+        if (mmioAscend(mmio, &record, 0) != 0) break;
+    }
+    mmioSeek(mmio, 0, SEEK_SET);
+    return false;
 }
 
 bool RiffFile::descendChunk(RiffChunk& chunk, const RiffChunk& parent, uint32_t id) {

@@ -9,6 +9,7 @@
 // The project's own chunk layer over stdio. It walks chunk headers the way the
 // platform's mmio functions do: RIFF forms from the start of the file, other
 // chunks from the current position up to the parent's end, sizes padded to even.
+// Unlike mmio's search, the walk over forms ends at the first chunk that is not one.
 
 namespace {
 
@@ -86,8 +87,11 @@ bool RiffFile::descendRiff(RiffChunk& chunk, uint32_t formType) {
     FILE* stream = streamOf(handle);
     if (!stream) return false;
     RiffChunk found;
-    for (uint64_t position = 0; readHeader(stream, position, 12, found); position = endOf(found)) {
-        if (found.id == RIFF_ID && found.formType == formType) {
+    // Only RIFF forms stand at the top level: anything else is no RIFF file, and is
+    // not walked through in steps of its zero sizes.
+    for (uint64_t position = 0; readHeader(stream, position, 12, found) && found.id == RIFF_ID;
+         position = endOf(found)) {
+        if (found.formType == formType) {
             chunk = found;
             return enter(stream, chunk);
         }

@@ -13,14 +13,20 @@ int fail(WavFile& wav, int result) {
 
 const uint32_t RECORD_SIZE = 18;
 
+// The sizes that streaming writers put in a header before they know the length
+// (sox, ffmpeg): the chunk runs to the end of the file, as on a stream.
+bool isOpenSize(uint32_t size) { return size == 0 || size == 0xFFFFFFFFu; }
+uint32_t restOfFile(const WavFile& wav, const RiffChunk& chunk) {
+    return chunk.dataOffset < wav.file.size() ? wav.file.size() - chunk.dataOffset : 0;
+}
+
 // The whole "fmt " body into a heap block of its size, and at least RECORD_SIZE:
 // a shorter body (the 16 bytes of PCMWAVEFORMAT) is followed by zeros, so the
 // output finds cbSize 0 in the block rather than reading past it.
 int readFormat(WavFile& wav, const RiffChunk& chunk) {
     // A size beyond the end of the file cannot be read in full: refuse it before
     // allocating, so that a damaged header never asks for gigabytes.
-    uint32_t available = chunk.dataOffset < wav.file.size() ? wav.file.size() - chunk.dataOffset : 0;
-    if (chunk.size > available || chunk.size > MAX_FORMAT_SIZE) return WAV_BAD_FMT;
+    if (chunk.size > restOfFile(wav, chunk) || chunk.size > MAX_FORMAT_SIZE) return WAV_BAD_FMT;
     uint32_t blockSize = chunk.size < RECORD_SIZE ? RECORD_SIZE : chunk.size;
     wav.format = new (std::nothrow) uint8_t[blockSize]();
     if (!wav.format) return WAV_BAD_FMT;
@@ -52,6 +58,7 @@ int openWavFile(const PathChar* path, WavFile& wav) {
 
     RiffChunk riff;
     if (!wav.file.descendRiff(riff, fourCC('W', 'A', 'V', 'E'))) return fail(wav, WAV_NO_RIFF);
+    if (isOpenSize(riff.size)) riff.size = restOfFile(wav, riff);
     RiffChunk fmt;
     if (!wav.file.descendChunk(fmt, riff, fourCC('f', 'm', 't', ' '))) return fail(wav, WAV_NO_FMT);
     int result = readFormat(wav, fmt);
@@ -64,7 +71,7 @@ int openWavFile(const PathChar* path, WavFile& wav) {
     if (!wav.file.descendChunk(data, riff, fourCC('d', 'a', 't', 'a'))) return fail(wav, WAV_NO_DATA);
     // Only a file whose structure is whole is refused for its encoding.
     if (described != WAV_OK) return fail(wav, described);
-    wav.dataSize = data.size;
+    wav.dataSize = isOpenSize(data.size) ? restOfFile(wav, data) : data.size;
     wav.dataOffset = data.dataOffset;
     return WAV_OK;
 }

@@ -24,11 +24,13 @@ struct WavFile {
     // to 18 bytes when shorter; its cbSize never reaches beyond the block.
     uint8_t* format = nullptr;
     uint32_t formatSize = 0;
-    uint32_t dataSize = 0;      // the "data" chunk's size in bytes
+    uint32_t dataSize = 0;      // the "data" chunk's size in bytes; for 0 or 0xFFFFFFFF, the rest of the file
     uint32_t dataOffset = 0;    // where the data start in the file
     SampleLayout layout;
 };
 
+// A RIFF or "data" size of 0 or 0xFFFFFFFF, as streaming writers leave them, means
+// "up to the end of the file" (as it means "up to the end" on a stream).
 // Returns WAV_OK with the file standing at the data, or a negative WavResult with
 // everything released (no handle open, no format block). The structure is checked
 // first (-1 to -5, with -4 also for a cbSize beyond the chunk and for unusable

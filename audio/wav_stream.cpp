@@ -56,17 +56,32 @@ private:
 
 uint64_t paddedSize(uint32_t size) { return uint64_t(size) + (size & 1); }
 
+// The stream's first bytes: the header read so far and as many more as come.
+void keepHead(Forward& in, const uint8_t* header, uint32_t got, StreamHead* head) {
+    if (!head) return;
+    std::memcpy(head->bytes, header, got);
+    head->count = got;
+    if (got == 12) head->count += in.read(head->bytes + 12, sizeof head->bytes - 12);
+}
+
 // From the start: the RIFF chunk of form WAVE, standing after its form type.
-bool findWave(Forward& in, uint64_t& riffEnd) {
+bool findWave(Forward& in, uint64_t& riffEnd, StreamHead* head) {
     for (;;) {
         uint64_t start = in.offset();
         uint8_t header[12];
-        if (start > LAST_HEADER || in.read(header, 12) != 12) return false;
-        uint32_t id = littleEndian32(header), size = littleEndian32(header + 4);
-        if (id == RIFF_ID && littleEndian32(header + 8) == fourCC('W', 'A', 'V', 'E')) {
+        if (start > LAST_HEADER) return false;
+        uint32_t got = in.read(header, 12);
+        uint32_t id = got >= 4 ? littleEndian32(header) : 0;
+        if (id != RIFF_ID || got != 12) {
+            if (start == 0) keepHead(in, header, got, head);
+            return false;
+        }
+        uint32_t size = littleEndian32(header + 4);
+        if (littleEndian32(header + 8) == fourCC('W', 'A', 'V', 'E')) {
             riffEnd = size == 0 || size == OPEN_SIZE ? ~uint64_t(0) : start + 8 + size;
             return true;
         }
+        // Another form, skipped (a RIFF size below 4 holds not even the form type).
         uint64_t total = 8 + paddedSize(size);
         if (total < 12) in.unread(header + total, uint32_t(12 - total));
         else if (!in.skip(total - 12)) return false;
@@ -87,12 +102,13 @@ bool findChunk(Forward& in, uint64_t parentEnd, uint32_t wanted, uint32_t& size)
 
 }  // namespace
 
-int readWavStream(ByteStream& stream, SampleLayout& layout, uint64_t& dataBytes) {
+int readWavStream(ByteStream& stream, SampleLayout& layout, uint64_t& dataBytes, StreamHead* head) {
     layout = SampleLayout();
     dataBytes = 0;
+    if (head) head->count = 0;
     Forward in(stream);
     uint64_t riffEnd = 0;
-    if (!findWave(in, riffEnd)) return WAV_NO_RIFF;
+    if (!findWave(in, riffEnd, head)) return WAV_NO_RIFF;
     uint32_t formatSize = 0;
     if (!findChunk(in, riffEnd, fourCC('f', 'm', 't', ' '), formatSize)) return WAV_NO_FMT;
     if (formatSize > MAX_FORMAT_SIZE) return WAV_BAD_FMT;

@@ -59,6 +59,7 @@ struct ReaderCase {
     Bytes data;    // the data chunk's bytes present in the file
     uint32_t dataSize = 0;
     std::vector<int8_t> samples;  // the data converted
+    bool openOnAStream = false;   // a stream has no end to know: its data are left open
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
@@ -117,6 +118,11 @@ std::vector<ReaderCase> readerCases() {
         refused("NotRiff", chunk("JUNK", someData), WAV_NO_RIFF),
         refused("AviForm", riff("AVI ", chunk("fmt ", pcm8) + chunk("data", someData)), WAV_NO_RIFF),
         refused("RiffHeaderWithoutFormType", text("RIFF") + le32(4), WAV_NO_RIFF),
+        // Only RIFF forms stand at the top level: zeros are no chunks of size 0 to be
+        // walked through (8 bytes at a time, up to 4 GiB), and nothing after them counts.
+        refused("ZerosBeforeWave", Bytes(4096, 0) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
+        refused("OtherChunkBeforeWave", chunk("JUNK", someData) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
+        refused("ZerosAfterAnotherForm", riff("AVI ", {}) + Bytes(4096, 0) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
         // -3: no "fmt " in the form
         refused("FormTypeOnly", wave({}), WAV_NO_FMT),
         refused("DataWithoutFmt", wave(chunk("data", someData)), WAV_NO_FMT),
@@ -203,6 +209,20 @@ std::vector<ReaderCase> readerCases() {
         opened("EmptyDataAtEnd", wave(chunk("fmt ", pcm8) + chunk("data", {})), pcm8, 1, 400, {}, {}),
     };
 
+    // The sizes streaming writers leave in a header (0 or all ones, as sox and ffmpeg
+    // write them on a pipe) mean "to the end of the file", the RIFF size as the data's.
+    const Bytes samples = {0x90, 0x70, 0x80};
+    const Bytes tail = chunk("fmt ", pcm8) + chunkDeclaring("data", 3, samples);
+    for (uint32_t size : {0u, 0xFFFFFFFFu}) {
+        std::string which = size ? "AllOnes" : "Zero";
+        cases.push_back(opened("RiffSize" + which, text("RIFF") + le32(size) + text("WAVE") + tail, pcm8, 1, 400,
+                               samples, {16, -16, 0}));
+        ReaderCase open = opened("DataSize" + which, wave(chunk("fmt ", pcm8) + chunkDeclaring("data", size, samples)),
+                                 pcm8, 1, 400, samples, {16, -16, 0});
+        open.openOnAStream = true;
+        cases.push_back(open);
+    }
+
     // The file ends before its data chunk's declared size: it opens with the declared size.
     ReaderCase truncated = opened("DataCutShort", wave(chunk("fmt ", pcm8) + chunkDeclaring("data", 1000, {0x70, 0x90})),
                                   pcm8, 1, 400, {0x70, 0x90}, {-16, 16});
@@ -276,7 +296,8 @@ TEST_P(WavReaderTable, StreamedGivesTheSame) {
     if (c.result != WAV_OK) return;
     EXPECT_EQ(layout.frameSize, c.frameSize);
     EXPECT_EQ(layout.bufferSize, c.bufferSize);
-    EXPECT_EQ(dataBytes, c.dataSize ? uint64_t(c.dataSize) : uint64_t(TO_THE_END)) << "a size of 0 is left open";
+    bool open = c.openOnAStream || c.dataSize == 0;
+    EXPECT_EQ(dataBytes, open ? uint64_t(TO_THE_END) : uint64_t(c.dataSize)) << "a size of 0 is left open";
     Bytes data(c.data.size());
     EXPECT_EQ(stream.readFull(data.data(), uint32_t(data.size())), c.data.size());
     EXPECT_EQ(data, c.data) << "the stream stands at the data";
