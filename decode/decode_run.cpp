@@ -21,12 +21,22 @@ namespace {
 // at least 256 bytes), so it is one piece without opening it first.
 const uint64_t WHOLE_FILE_BYTES = uint64_t(PIECE_BLOCKS) * 256;
 
-bool isStandardInput(const std::string& input) { return input == "-"; }
+// Standard input, or a FIFO or device named: read as it comes, to an end that may
+// never come, so never held whole by a thread.
+bool isStream(const std::string& input) {
+    if (input == "-") return true;
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(platformPath(input), error);
+    return !error && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);
+}
 
-void reportFailure(const std::string& name, int result, Progress& progress) {
+// The message for an input that failed to open (result) or to be read (WAV_OK
+// with the system's error), in its place among the output's lines.
+void reportFailure(const std::string& name, int result, int systemError, const FormatName& format,
+                   Progress& progress) {
     progress.clear();
     flushOutput();  // keeps the message after the lines of the inputs before it
-    std::fprintf(stderr, "zerbafon-decode: %s: %s\n", name.c_str(), wavErrorText(result));
+    std::fprintf(stderr, "zerbafon-decode: %s\n", inputFailureText(name, result, systemError, format).c_str());
 }
 
 // Opens one input for the detector, with its name as the output spells it; false
@@ -37,22 +47,27 @@ bool openInput(const std::string& input, const InputKind& kind, DetectorKind det
     name = pathText(path.c_str());
     int result = decoder.open(path.c_str(), kind, detector);
     if (result == WAV_OK) return true;
-    reportFailure(name, result, progress);
+    reportFailure(name, result, decoder.systemError(), decoder.foundFormat(), progress);
     progress.fileDone();
     return false;
 }
 
 // Opens one input for the detector, hands it to decodeOpen(decoder, name) and
-// closes it; false (its message on standard error) when it cannot be opened.
+// closes it; false (its message on standard error) when it cannot be opened or a
+// read fails (what was decoded before is out by then).
 template <typename DecodeOpen>
 bool decodeOpened(const std::string& input, const InputKind& kind, DetectorKind detector, FileDecoder& decoder,
                   Progress& progress, DecodeOpen decodeOpen) {
     std::string name;
     if (!openInput(input, kind, detector, decoder, name, progress)) return false;
     decodeOpen(decoder, name);
+    // Each input's lines are out before the next is opened, which may never end.
+    flushOutput();
+    int readError = decoder.systemError();
     decoder.close();
+    if (readError) reportFailure(name, WAV_OK, readError, FormatName(), progress);
     progress.fileDone();
-    return true;
+    return readError == 0;
 }
 
 // One input straight into the report, as its blocks come.
@@ -79,6 +94,8 @@ struct Piece {
     bool opens = true, ends = true;  // the input's first and last piece
 
     int result = WAV_OK;
+    int systemError = 0;  // of the failed open, or of a read that ended the piece early
+    FormatName format;    // of an input that is no WAV file
     BlockTiming timing;
     uint64_t bytesPerBlock = 0;
     std::vector<BlockResult> blocks;
@@ -130,7 +147,7 @@ void ParallelRun::push(std::unique_ptr<Piece> piece) {
     workReady.notify_one();
 }
 
-// Adds the next piece or pieces; false when only standard input or nothing is left.
+// Adds the next piece or pieces; false when only a stream or nothing is left.
 bool ParallelRun::planMore() {
     if (splitNext < splitTotal) {
         std::unique_ptr<Piece> piece(new Piece);
@@ -144,7 +161,7 @@ bool ParallelRun::planMore() {
         push(std::move(piece));
         return true;
     }
-    if (nextInput == inputs.size() || isStandardInput(inputs[nextInput])) return false;
+    if (nextInput == inputs.size() || isStream(inputs[nextInput])) return false;
     size_t input = nextInput++;
     PathString path = platformPath(inputs[input]);
     std::error_code error;
@@ -167,13 +184,18 @@ bool ParallelRun::planMore() {
 void ParallelRun::decodePiece(Piece& piece, FileDecoder& decoder) {
     PathString path = platformPath(inputs[piece.input]);
     piece.result = decoder.open(path.c_str(), kind);
-    if (piece.result != WAV_OK) return;
+    if (piece.result != WAV_OK) {
+        piece.systemError = decoder.systemError();
+        piece.format = decoder.foundFormat();
+        return;
+    }
     piece.timing = decoder.blockTiming();
     piece.bytesPerBlock = decoder.bytesPerBlock();
     // A file changed since it was planned: its run is left empty, as a failed read ends a file.
     if (!piece.whole && !decoder.restrict(piece.first, piece.count)) return;
     piece.blocks.reserve(piece.whole ? 0 : piece.count);
     decoder.decodeRest([&](const BlockResult& block) { piece.blocks.push_back(block); });
+    piece.systemError = decoder.systemError();
     decoder.close();
 }
 
@@ -197,9 +219,10 @@ void ParallelRun::work() {
 void ParallelRun::emit(Piece& piece) {
     if (skipping && piece.input == skippedInput) return;
     skipping = false;
-    std::string name = piece.opens ? pathText(platformPath(inputs[piece.input]).c_str()) : std::string();
+    bool failed = piece.result != WAV_OK || piece.systemError != 0;
+    std::string name = piece.opens || failed ? pathText(platformPath(inputs[piece.input]).c_str()) : std::string();
     if (piece.opens && piece.result != WAV_OK) {
-        reportFailure(name, piece.result, progress);
+        reportFailure(name, piece.result, piece.systemError, piece.format, progress);
         progress.fileDone();
         allDecoded = false;
         skipping = !piece.ends;
@@ -209,9 +232,17 @@ void ParallelRun::emit(Piece& piece) {
     if (piece.opens) report.beginFile(name, piece.timing);
     for (const BlockResult& block : piece.blocks) report.block(block);
     progress.audioDone(piece.timing.blockStart(piece.blocks.size()), piece.blocks.size() * piece.bytesPerBlock);
-    if (piece.ends) {
+    // A read that failed ends the input where it failed, as on one thread.
+    if (piece.ends || failed) {
         report.endFile();
+        flushOutput();
+        if (failed) reportFailure(name, piece.result, piece.systemError, piece.format, progress);
         progress.fileDone();
+    }
+    if (failed) {
+        allDecoded = false;
+        skipping = !piece.ends;
+        skippedInput = piece.input;
     }
 }
 
@@ -224,7 +255,7 @@ bool ParallelRun::run() {
         while (planned && pieces.size() < window) planned = planMore();  // only this thread adds or removes
         if (pieces.empty()) {
             if (nextInput == inputs.size()) break;
-            // Standard input, once everything before it is out.
+            // A stream, once everything before it is out.
             allDecoded = decodeOne(inputs[nextInput++], kind, streamDecoder, report, progress) && allDecoded;
             continue;
         }

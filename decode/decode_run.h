@@ -11,7 +11,8 @@
 // is the one thread's, byte for byte, and a press across a cut is one press. At
 // most 4·N pieces are out at once, so memory stays bounded (about 64 KiB of
 // blocks per piece and a decoder's pieces per thread) whatever the lengths.
-// Standard input is decoded on this thread once everything before it is out.
+// A stream (standard input, a FIFO or device named) is decoded on this thread,
+// as it comes, once everything before it is out.
 #include <string>
 #include <vector>
 

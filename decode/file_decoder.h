@@ -71,8 +71,14 @@ public:
     ~FileDecoder() { close(); }
 
     // WAV_OK, or the reader's negative WavResult with nothing left open. A path of
-    // "-" is standard input.
+    // "-" is standard input; a path that names no regular file (a FIFO, a device)
+    // is read as a stream, as standard input is.
     int open(const PathChar* path, const InputKind& kind = InputKind(), DetectorKind detectorKind = DETECTOR_GRID);
+    // The system's error number when the open or a read failed, 0 when none did;
+    // kept after close until the next open. A read that fails ends the input.
+    int systemError() const { return input.systemError(); }
+    // After WAV_NO_RIFF: what the input is, when its first bytes say.
+    FormatName foundFormat() const { return input.foundFormat(); }
     // Files: the number of whole blocks in the data, known before decoding.
     bool knowsLength() const { return input.canSeek() && blockBytes != 0 && unit == blockBytes; }
     uint64_t blockTotal() const { return totalBlocks; }
@@ -81,8 +87,8 @@ public:
     // Files: decodes only blocks first to first + count - 1 (numbered as in the whole file).
     bool restrict(uint64_t first, uint64_t count);
 
-    // Reads, converts and feeds the next piece. False when the input has ended
-    // (the blocks of this piece can still be taken).
+    // Reads, converts and feeds the next piece. False when the input has ended or
+    // its read failed (the blocks of this piece can still be taken).
     bool decodeBuffer();
     // The next block completed so far, classified; false when none is waiting.
     bool takeBlock(BlockResult& block);

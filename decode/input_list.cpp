@@ -5,9 +5,7 @@
 #include <system_error>
 
 #include "decode/arguments.h"
-#ifdef _WIN32
 #include "decode/path_text.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -29,21 +27,29 @@ bool isWavName(const fs::path& path) {
     return end == ".wav";
 }
 
-// Every .wav under the folder; false when the folder cannot be read at all.
+// Every regular file under the folder whose name ends in .wav, into found; a
+// folder that cannot be read, at any depth, gives its message in unreadable and
+// the rest is walked on. Symbolic links to folders are not followed; anything
+// but a regular file (a FIFO, a device) is left out, as it may never end.
 // The error_code forms throughout: this program is built without exceptions.
-bool addFolder(const fs::path& folder, std::vector<std::string>& out) {
+void walkFolder(const fs::path& folder, std::vector<std::string>& found, std::vector<std::string>& unreadable) {
     std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    if (error) return false;
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        std::error_code typeError;
-        if (!it->is_directory(typeError) && isWavName(it->path())) found.push_back(textOf(it->path()));
+    fs::directory_iterator it(folder, error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        if (it->is_directory(statusError) && !it->is_symlink(statusError))
+            walkFolder(it->path(), found, unreadable);
+        else if (isWavName(it->path()) && it->is_regular_file(statusError))
+            found.push_back(textOf(it->path()));
     }
+    if (error) unreadable.push_back("cannot read folder " + pathText(folder.c_str()) + ": " + error.message());
+}
+
+void addFolder(const fs::path& folder, InputList& list) {
+    std::vector<std::string> found;
+    walkFolder(folder, found, list.unreadable);
     std::sort(found.begin(), found.end());
-    out.insert(out.end(), found.begin(), found.end());
-    return true;
+    list.paths.insert(list.paths.end(), found.begin(), found.end());
 }
 
 void addInput(const std::string& text, InputList& list) {
@@ -51,11 +57,11 @@ void addInput(const std::string& text, InputList& list) {
     PathString path = platformPath(text);
     if (text != "-" && fs::is_directory(fs::path(path), error)) {
         list.fromFolderOrList = true;
-        size_t before = list.paths.size();
-        if (addFolder(fs::path(path), list.paths)) {
-            if (list.paths.size() == before) list.emptyFolders.push_back(text);
-            return;
-        }
+        size_t before = list.paths.size(), unreadableBefore = list.unreadable.size();
+        addFolder(fs::path(path), list);
+        // A folder that could not be read has said so; one that was read and held nothing is noted.
+        if (list.paths.size() == before && list.unreadable.size() == unreadableBefore) list.emptyFolders.push_back(text);
+        return;
     }
     list.paths.push_back(text);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The inputs, in the order they are decoded: the arguments in their order, then
-// the lines of the --files-from list. A folder stands for every file under it
-// whose name ends in ".wav" in any case, at any depth (symbolic links to folders
-// are not followed), in the byte order of their paths; a folder that cannot be
-// read stays itself, and fails to open as a file; one without such a file is
-// noted. "-" is standard input.
+// the lines of the --files-from list. A folder stands for every regular file
+// under it whose name ends in ".wav" in any case, at any depth (symbolic links to
+// folders are not followed), in the byte order of their paths; a folder that
+// cannot be read, named or below one, gives a message and no input; one read
+// without such a file is noted. "-" is standard input; a FIFO or a device named
+// as such is read as a stream.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct InputList {
     std::vector<std::string> paths;  // argument texts (arguments.h)
     bool fromFolderOrList = false;   // then every line of output names its file
     std::vector<std::string> emptyFolders;  // folders without a .wav file below them (argument texts)
+    std::vector<std::string> unreadable;    // "cannot read folder NAME: reason", one per folder
 };
 
 // false with error set when the --files-from list cannot be read, or when

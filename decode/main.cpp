@@ -71,6 +71,7 @@ static int run(int argc, PathChar** argv) {
     InputList inputs;
     std::string listError;
     if (!listInputs(options.files, options.filesFrom, inputs, listError)) return usageError(listError);
+    for (const std::string& message : inputs.unreadable) std::fprintf(stderr, "%s: %s\n", PROGRAM, message.c_str());
     // A folder without input is not an error of usage, but a run that decoded
     // nothing of it must not look like one that decoded it.
     for (const std::string& folder : inputs.emptyFolders)
@@ -97,7 +98,7 @@ static int run(int argc, PathChar** argv) {
                                                       : decodeInputs(inputs.paths, kind, threads, report, progress);
     }
     finishOutput();
-    return allDecoded && inputs.emptyFolders.empty() ? 0 : 1;
+    return allDecoded && inputs.emptyFolders.empty() && inputs.unreadable.empty() ? 0 : 1;
 }
 
 #ifdef _WIN32

@@ -26,6 +26,24 @@ std::string parse(CLI::App& app, std::vector<std::string> arguments) {
     return "";
 }
 
+// A whole number from low to high, in decimal digits only. The parser's own range
+// check calls a word "not in range"; this says what is wrong with it.
+CLI::Validator wholeNumber(unsigned long long low, unsigned long long high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits) return "'" + text + "' is not a number";
+            std::string significant = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+            std::string largest = std::to_string(high);
+            bool above = significant.size() > largest.size() ||
+                         (significant.size() == largest.size() && significant > largest);
+            if (above || std::stoull(significant) < low)
+                return "'" + text + "' is not in range " + std::to_string(low) + " to " + largest;
+            return "";
+        },
+        "");
+}
+
 }  // namespace
 
 Options parseOptions(int argc, PathChar** argv) {
@@ -42,15 +60,15 @@ Options parseOptions(int argc, PathChar** argv) {
     app.add_flag("--clip", options.clip);
     app.add_flag("-h,--help", options.help);
     app.add_flag("--version", options.version);
-    app.add_option("-j,--jobs", options.jobs)->check(CLI::Range(1u, 1024u));
+    app.add_option("-j,--jobs", options.jobs)->check(wholeNumber(1, 1024));
     app.add_option("--files-from", options.filesFrom);
     app.add_flag("-q,--quiet", options.quiet);
     app.add_flag("--raw", options.raw);
-    CLI::Option* rate = app.add_option("--rate", options.rawRate)->check(CLI::Range(1u, 0xFFFFFFFFu));
+    CLI::Option* rate = app.add_option("--rate", options.rawRate)->check(wholeNumber(1, 0xFFFFFFFFu));
     CLI::Option* encoding =
         app.add_option("--encoding", options.rawEncoding)
             ->check(CLI::IsMember({"u8", "s8", "s16le", "s16be", "mulaw", "alaw", "f32le"}));
-    CLI::Option* channels = app.add_option("--channels", options.rawChannels)->check(CLI::Range(1u, 65535u));
+    CLI::Option* channels = app.add_option("--channels", options.rawChannels)->check(wholeNumber(1, 65535));
     app.add_option("files", options.files);
 
     options.error = parse(app, argumentTexts(argc, argv));

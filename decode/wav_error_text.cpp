@@ -1,5 +1,7 @@
 #include "decode/wav_error_text.h"
 
+#include <cstring>
+
 #include "audio/wav_error_texts.h"
 #include "audio/wav_reader.h"
 
@@ -13,4 +15,13 @@ const char* wavErrorText(int result) {
     case WAV_UNSUPPORTED: return TEXT_UNSUPPORTED;
     default: return TEXT_CANNOT_OPEN_WAV;
     }
+}
+
+std::string inputFailureText(const std::string& name, int result, int systemError, const FormatName& format) {
+    if (result == WAV_CANNOT_OPEN)
+        return name + ": " + TEXT_CANNOT_OPEN_WAV + (systemError ? std::string(": ") + std::strerror(systemError) : "");
+    if (systemError) return name + ": Cannot read the input: " + std::strerror(systemError);
+    if (result == WAV_NO_RIFF && format.name && std::strcmp(format.name, "WAV") != 0)
+        return name + " is " + format.article + " " + format.name + " file, not WAV";
+    return name + ": " + wavErrorText(result);
 }

@@ -1,3 +1,14 @@
 #pragma once
-// The reader's results as the window's message boxes word them.
+// The reader's results as the window's message boxes word them, and the whole
+// message for an input that failed.
+#include <string>
+
+#include "audio/format_name.h"
+
 const char* wavErrorText(int result);
+// What follows "zerbafon-decode: " for the input called name: its result's text,
+// with the system's reason when there is one ("a.wav: Cannot open WAV file: No
+// such file or directory"); a read that failed, WAV_OK or not ("a.wav: Cannot read
+// the input: Input/output error"); or, for a file of another format, what it is
+// ("a.flac is a FLAC file, not WAV").
+std::string inputFailureText(const std::string& name, int result, int systemError, const FormatName& format);

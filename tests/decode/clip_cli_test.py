@@ -217,7 +217,7 @@ def test_output():
     check(lines[0].split("\t")[0] == "sdmf.wav" and lines[0].split("\t")[2:] ==
           ["bell202", "4", "bad", "01020304", "5551234", "-"], "several, first: %r" % lines[0])
     check(lines[1].startswith("odd.wav\t"), "several, second: %r" % lines[1])
-    check(err == b"zerbafon-decode: missing.wav: Cannot open WAV file\n", "missing file: %r" % err)
+    check(err == b"zerbafon-decode: missing.wav: Cannot open WAV file: No such file or directory\n", "missing file: %r" % err)
 
     # A file without a message: nothing in the plain output; one record in JSON.
     tonegen("quiet.wav", ["--snr-db", "15"], "..")

@@ -21,6 +21,7 @@ import time
 
 HEADER = "block\ttime\t697\t770\t852\t941\t1209\t1336\t1477\tpower\tkey"
 KEYS = "123456789*0#"
+MISSING = "Cannot open WAV file: No such file or directory"  # the message for a path that names nothing
 
 args = None
 failures = []
@@ -32,17 +33,21 @@ def check(condition, what):
         print("FAIL:", what)
 
 
-def run(program, arguments, env=None):
+def run(program, arguments, env=None, timeout=None):
+    """(exit status, stdout, stderr); exit status None when it ran past the timeout."""
     command = ([args.emulator] if args.emulator else []) + [program] + arguments
-    done = subprocess.run(command, cwd=args.work, capture_output=True, env=env)
+    try:
+        done = subprocess.run(command, cwd=args.work, capture_output=True, env=env, timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        return None, expired.stdout or b"", expired.stderr or b""
     out, err = done.stdout, done.stderr
     if args.emulator:
         out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
     return done.returncode, out, err
 
 
-def decode(arguments, env=None):
-    return run(args.decoder, arguments, env)
+def decode(arguments, env=None, timeout=None):
+    return run(args.decoder, arguments, env, timeout)
 
 
 def tonegen(name, keys, *options):
@@ -113,8 +118,8 @@ SOME_DATA = chunk(b"data", bytes([128]) * 1000)
 
 BROKEN = [
     # name, bytes (None: no such file), message
-    ("missing.wav", None, "Cannot open WAV file"),
-    ("not_riff.wav", b"This is not a RIFF file at all." * 4, "Cannot find RIFF chunk"),
+    ("missing.wav", None, MISSING),
+    ("not_riff.wav", b"\x00\x01 not RIFF \xFE" * 4, "Cannot find RIFF chunk"),
     ("avi.wav", riff(b"AVI ", fmt(), SOME_DATA), "Cannot find RIFF chunk"),
     ("no_fmt.wav", riff(b"WAVE", chunk(b"LIST", b"INFOxxxx"), SOME_DATA), "Cannot find fmt chunk"),
     ("short_fmt.wav", riff(b"WAVE", chunk(b"fmt ", b"\1\0\1\0\x40\x1f\0\0\x40\x1f\0\0\1\0"), SOME_DATA),
@@ -333,7 +338,7 @@ def test_several():
     code, out, err = decode(files)
     check(code == 1, "several with broken ones: exit %d" % code)
     check(out == ("every_key.wav\t%s\nin_noise.wav\t2580\nsilence.wav\t\n" % KEYS).encode(), "several: %r" % out)
-    check(err == error_line("no_data.wav", "Cannot find data chunk") + error_line("missing.wav", "Cannot open WAV file"),
+    check(err == error_line("no_data.wav", "Cannot find data chunk") + error_line("missing.wav", MISSING),
           "several: stderr %r" % err)
 
     code, out, err = decode(["--json"] + files)
@@ -436,7 +441,7 @@ def test_names():
         except ValueError as e:
             check(False, "name %r: not JSON (%s): %r" % (name, e, out))
         code, out, err = decode([os.fsdecode(name) + ".not-there"], env)
-        check(code == 1 and err == b"zerbafon-decode: " + name + b".not-there: Cannot open WAV file\n",
+        check(code == 1 and err == b"zerbafon-decode: " + name + b".not-there: " + MISSING.encode() + b"\n",
               "missing %r: %r" % (name, err))
 
 
@@ -568,7 +573,7 @@ def test_q24():
 
     code, out, err = decode(["--detector", "q24", "q24_keys.wav", "q24_short.wav", "missing.wav"])
     check(code == 1 and out == ("q24_keys.wav\t%s\nq24_short.wav\t\n" % all_keys).encode()
-          and err == b"zerbafon-decode: missing.wav: Cannot open WAV file\n", "q24, several: %d %r %r" % (code, out, err))
+          and err == error_line("missing.wav", MISSING), "q24, several: %d %r %r" % (code, out, err))
 
     # grid stays the default, and the grid knows no A-D.
     for options in [[], ["--json"], ["--blocks"]]:
@@ -704,7 +709,7 @@ def test_folders():
     found = ["tree/B.WAV", "tree/a.wav", "tree/broken.wav", "tree/sub/c.Wav", "tree/sub/deeper/d.wav",
              "tree/sub/folder.wav/e.wav"]
     expected = "".join("%s\t%s\n" % (p, tree[p]) for p in found if tree[p]).encode()
-    broken = error_line("tree/broken.wav", "Cannot find RIFF chunk")
+    broken = b"zerbafon-decode: tree/broken.wav is a text file, not WAV\n"
     for jobs in ("1", "4"):
         code, out, err = decode(["-j", jobs, "tree"])
         check((code, out, err) == (1, expected, broken), "folder -j %s: %d %r %r" % (jobs, code, out, err))
@@ -740,7 +745,7 @@ def test_folders():
     with open(os.path.join(args.work, "list.txt"), "wb") as f:
         f.write(b"tree/sub/deeper\r\n\r\nmissing.wav\ntree/a.wav")
     want_out = b"one.wav\t1\ntree/sub/deeper/d.wav\t6\ntree/a.wav\t12\n"
-    want_err = error_line("missing.wav", "Cannot open WAV file")
+    want_err = error_line("missing.wav", MISSING)
     for jobs in ("1", "3"):
         code, out, err = decode(["-j", jobs, "--files-from", "list.txt", "one.wav"])
         check((code, out, err) == (1, want_out, want_err), "--files-from -j %s: %d %r %r" % (jobs, code, out, err))
@@ -753,9 +758,9 @@ def test_folders():
           "a missing list: %d %r" % (code, err))
 
 
-def decode_stdin(arguments, data):
+def decode_stdin(arguments, data, env=None):
     command = ([args.emulator] if args.emulator else []) + [args.decoder] + arguments
-    done = subprocess.run(command, cwd=args.work, input=data, capture_output=True)
+    done = subprocess.run(command, cwd=args.work, input=data, capture_output=True, env=env)
     out, err = done.stdout, done.stderr
     if args.emulator:
         out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
@@ -786,6 +791,12 @@ def test_streams():
             for label, data in variants:
                 got = decode_stdin(options + ["-"], data)
                 check(got == (0, expected, b""), "%s %s %s: %r" % (name, label, options, got[1][:300]))
+                # The same bytes as a file decode the same: one rule for the open sizes.
+                with open(os.path.join(args.work, "open.wav"), "wb") as f:
+                    f.write(data)
+                code, out, err = decode(options + ["open.wav"])
+                check((code, without_name(out, "open.wav"), err) == (0, expected, b""),
+                      "%s %s %s as a file: %d %r %r" % (name, label, options, code, out[:300], err))
             encoding = "u8" if bits == 8 else "s16le"
             raw = ["--raw", "--rate", str(rate), "--encoding", encoding, "--channels", str(channels)]
             got = decode_stdin(options + raw + ["-"], whole[44:])
@@ -961,9 +972,275 @@ def test_progress():
         check(out == b"2468" * repeats + b"\n" and err == b"", "%s: %r %r" % (what, out[:100], err))
 
 
+# --- inputs that fail, or are no regular files --------------------------------
+
+def native_only(what):
+    """Pipes, FIFOs, devices, LD_PRELOAD and permissions are this system's: not under Wine."""
+    if args.emulator:
+        print("%s: not under an emulator" % what)
+        return False
+    return True
+
+
+def read_errors():
+    """A read that fails in the middle of an input: what came before is out, then
+    the input's message with the system's reason, exit 1; the next input decodes."""
+    if not native_only("read errors") or not args.read_shim:
+        return
+    tonegen("big.wav", KEYS * 80)  # 960 keys of 0.2 s: 1.5 MB, three runs of blocks for -j
+    tonegen("after.wav", "1")
+    fail_at = 1000000
+    with open(os.path.join(args.work, "big.wav"), "rb") as f:
+        whole = f.read()
+    with open(os.path.join(args.work, "cut.wav"), "wb") as f:
+        f.write(whole[:fail_at])
+    shim = dict(os.environ, LD_PRELOAD=args.read_shim, READ_FAILURE_AT=str(fail_at))
+    in_file = dict(shim, READ_FAILURE_PATH="big.wav")
+    in_pipe = dict(shim, READ_FAILURE_PATH="pipe:")
+    failed = error_line("big.wav", "Cannot read the input: Input/output error")
+    for options in ([], ["--json"], ["--blocks"], ["--detector", "q24"]):
+        _, expected, _ = decode(options + ["cut.wav", "after.wav"])
+        expected = expected.replace(b"cut.wav", b"big.wav")
+        check(expected.count(b"\n") >= 2, "%s: the cut file decodes: %r" % (options, expected[:200]))
+        for jobs in (["-j", "1"], ["-j", "4"]) if options[:1] != ["--detector"] else ([],):
+            got = decode(jobs + options + ["big.wav", "after.wav"], in_file)
+            check(got == (1, expected, failed), "%s %s: a read error in a file: %d %r %r" %
+                  (jobs, options, got[0], got[1][:200], got[2]))
+    raw = ["--raw", "--rate", "8000", "--encoding", "u8"]
+    for label, options, data in (("a WAV stream", [], whole), ("raw samples", raw, whole[44:])):
+        _, expected, _ = decode_stdin(options + ["-"], data[:fail_at])
+        got = decode_stdin(options + ["-"], data, in_pipe)
+        check(got == (1, expected, error_line("-", "Cannot read the input: Input/output error")),
+              "%s: a read error on standard input: %d %r %r" % (label, got[0], got[1][:200], got[2]))
+
+    # A closed standard input is no empty one.
+    closed = error_line("-", "Cannot read the input: Bad file descriptor")
+    for options, out in ((raw, b"\n"), ([], b"")):
+        done = subprocess.run([args.decoder] + options + ["-"], cwd=args.work, capture_output=True,
+                              preexec_fn=lambda: os.close(0))
+        check((done.returncode, done.stdout, done.stderr) == (1, out, closed),
+              "%s <&-: %d %r %r" % (options, done.returncode, done.stdout, done.stderr))
+
+
+def feed_later(path, data):
+    """Writes data into the FIFO or pipe descriptor once a reader opens it, on a thread."""
+    import threading
+
+    def write():
+        try:
+            if isinstance(path, int):
+                with os.fdopen(path, "wb") as f:
+                    f.write(data)
+            else:
+                with open(path, "wb") as f:
+                    f.write(data)
+        except BrokenPipeError:
+            pass
+
+    thread = threading.Thread(target=write, daemon=True)
+    thread.start()
+    return thread
+
+
+def raw_streams():
+    """--raw on a FIFO, <(cmd), /dev/stdin on a pipe or a device: read to the end, as standard input."""
+    if not native_only("--raw on FIFOs and devices"):
+        return
+    tonegen("raw_source.wav", "2580")
+    data = sample_data("raw_source.wav")
+    with open(os.path.join(args.work, "raw.bin"), "wb") as f:
+        f.write(data)
+    raw = ["--raw", "--rate", "8000", "--encoding", "u8"]
+    expected = decode(raw + ["raw.bin"])
+    check(expected == (0, b"2580\n", b""), "raw.bin: %r" % (expected,))
+    fifo = os.path.join(args.work, "raw.fifo")
+    os.mkfifo(fifo)
+    writer = feed_later(fifo, data)
+    check(decode(raw + ["raw.fifo"], timeout=60) == expected, "--raw on a FIFO")
+    writer.join(5)
+    read_end, write_end = os.pipe()
+    writer = feed_later(write_end, data)
+    done = subprocess.run([args.decoder] + raw + ["/dev/fd/%d" % read_end], cwd=args.work, capture_output=True,
+                          pass_fds=(read_end,), timeout=60)
+    os.close(read_end)
+    check((done.returncode, done.stdout, done.stderr) == expected, "--raw on <(cmd): %r" % (done.stdout,))
+    check(decode_stdin(raw + ["/dev/stdin"], data) == expected, "--raw on /dev/stdin on a pipe")
+    # A device without end: its blocks keep coming.
+    import select
+    process = subprocess.Popen([args.decoder, "--blocks"] + raw + ["/dev/zero"], cwd=args.work,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = b""
+    deadline = time.time() + 60
+    while out.count(b"\n") < 100 and time.time() < deadline:
+        if select.select([process.stdout], [], [], 1)[0]:
+            piece = os.read(process.stdout.fileno(), 65536)
+            if not piece:
+                break
+            out += piece
+    process.kill()
+    process.communicate()
+    check(out.count(b"\n") >= 100, "--raw on /dev/zero: %d lines" % out.count(b"\n"))
+
+
+def unreadable_folders():
+    """A folder that cannot be read, named or below one, is said, and the rest decodes."""
+    if not native_only("unreadable folders"):
+        return
+    # The superuser reads every folder: the decoder then runs as nobody.
+    as_user = []
+    if os.geteuid() == 0:
+        if not shutil.which("setpriv"):
+            print("unreadable folders: no setpriv to leave the superuser")
+            return
+        as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    tonegen("one.wav", "1")
+    for path, keys in (("shelf/a.wav", "12"), ("shelf/locked/b.wav", "3"), ("shelf/open/c.wav", "45"),
+                       ("locked_top/d.wav", "6")):
+        os.makedirs(os.path.join(args.work, os.path.dirname(path)), exist_ok=True)
+        tonegen(path, keys)
+    locked = [os.path.join(args.work, p) for p in ("shelf/locked", "locked_top")]
+    for folder in locked:
+        os.chmod(folder, 0)
+    try:
+        for jobs in ("1", "3"):
+            done = subprocess.run(as_user + [args.decoder, "-j", jobs, "shelf", "locked_top", "one.wav"],
+                                  cwd=args.work, capture_output=True)
+            check((done.returncode, done.stdout, done.stderr) ==
+                  (1, b"shelf/a.wav\t12\nshelf/open/c.wav\t45\none.wav\t1\n",
+                   b"zerbafon-decode: cannot read folder shelf/locked: Permission denied\n"
+                   b"zerbafon-decode: cannot read folder locked_top: Permission denied\n"),
+                  "unreadable folders -j %s: %d %r %r" % (jobs, done.returncode, done.stdout, done.stderr))
+    finally:
+        for folder in locked:
+            os.chmod(folder, 0o755)
+
+
+def not_regular_files():
+    """A folder walk takes regular files only; a FIFO named on the command line is
+    read as a stream, and each input's lines are out before the next is opened."""
+    if not native_only("FIFOs"):
+        return
+    import select
+    os.makedirs(os.path.join(args.work, "piped"))
+    tonegen("piped/a.wav", "12")
+    os.mkfifo(os.path.join(args.work, "piped/b.wav"))
+    for jobs in ("1", "4"):
+        got = decode(["-j", jobs, "piped"], timeout=60)
+        check(got == (0, b"piped/a.wav\t12\n", b""), "a FIFO in a folder -j %s: %r" % (jobs, got))
+    tonegen("one.wav", "1")
+    tonegen("late_source.wav", "369")
+    with open(os.path.join(args.work, "late_source.wav"), "rb") as f:
+        late = f.read()
+    fifo = os.path.join(args.work, "late.wav")
+    os.mkfifo(fifo)
+    for jobs in ("1", "4"):
+        process = subprocess.Popen([args.decoder, "-j", jobs, "one.wav", "late.wav"], cwd=args.work,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The decoder waits in the FIFO's open: one.wav's line must be out already.
+        first = b""
+        deadline = time.time() + 30
+        while not first.endswith(b"\n") and time.time() < deadline:
+            if select.select([process.stdout], [], [], 1)[0]:
+                first += os.read(process.stdout.fileno(), 4096)
+        check(first == b"one.wav\t1\n", "-j %s: the first file's line before the FIFO opens: %r" % (jobs, first))
+        try:
+            with open(fifo, "wb") as f:
+                f.write(late)
+        except BrokenPipeError:
+            pass
+        out, err = process.communicate(timeout=60)
+        check((process.returncode, first + out, err) == (0, b"one.wav\t1\nlate.wav\t369\n", b""),
+              "-j %s: a FIFO named: %d %r %r" % (jobs, process.returncode, first + out, err))
+
+
+def endless_zeros():
+    """Zeros are no RIFF file: refused at once, also where they never end."""
+    if not native_only("endless zeros"):
+        return
+    got = decode(["/dev/zero"], timeout=60)
+    check(got == (1, b"", error_line("/dev/zero", "Cannot find RIFF chunk")), "/dev/zero: %r" % (got,))
+    process = subprocess.Popen([args.decoder, "-"], cwd=args.work, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    written, piece = 0, bytes(65536)
+    try:
+        while written < 64 << 20:
+            process.stdin.write(piece)
+            written += len(piece)
+        process.stdin.close()
+    except BrokenPipeError:
+        pass
+    out, err = process.stdout.read(), process.stderr.read()
+    process.wait(60)
+    check((process.returncode, out, err) == (1, b"", error_line("-", "Cannot find RIFF chunk")),
+          "zeros on standard input: %d %r %r" % (process.returncode, out, err))
+    check(written <= 1 << 20, "zeros on standard input: %d bytes taken before the answer" % written)
+
+
+def named_formats():
+    """A file of another format says what it is; a missing one why it cannot be opened."""
+    tonegen("source.wav", "147", "--bits", "16")
+    made = [
+        # name, ffmpeg options (None: sox -B), what it is
+        ("song.flac", ["-c:a", "flac", "-f", "flac"], "a FLAC"),
+        ("voice.opus", ["-c:a", "libopus", "-f", "ogg"], "an Ogg Opus"),
+        ("music.ogg", ["-c:a", "libvorbis", "-f", "ogg"], "an Ogg Vorbis"),
+        ("tagged.mp3", ["-c:a", "libmp3lame", "-f", "mp3"], "an MP3"),
+        ("bare.mp3", ["-c:a", "libmp3lame", "-f", "mp3", "-id3v2_version", "0", "-write_xing", "0"], "an MP3"),
+        ("tune.m4a", ["-c:a", "aac", "-f", "ipod"], "an M4A"),
+        ("sound.aiff", ["-f", "aiff"], "an AIFF"),
+        ("sound.au", ["-f", "au"], "an AU"),
+        ("sound.caf", ["-f", "caf"], "a CAF"),
+        ("sound.wma", ["-c:a", "wmav2", "-f", "asf"], "an ASF (WMA, WMV)"),
+        ("sound.mka", ["-c:a", "pcm_s16le", "-f", "matroska"], "a Matroska"),
+        ("sound.webm", ["-c:a", "libopus", "-f", "webm"], "a WebM"),
+        ("long.wav", ["-c:a", "pcm_s16le", "-f", "wav", "-rf64", "always"], "an RF64"),
+        ("big_endian.wav", None, "a RIFX (big-endian RIFF)"),
+    ]
+    cases = []
+    for name, options, what in made:
+        if options is None:
+            command = ["sox", "source.wav", "-B", name]
+        else:
+            command = ["ffmpeg", "-v", "error", "-y", "-i", "source.wav"] + options + [name]
+        try:
+            done = subprocess.run(command, cwd=args.work, capture_output=True)
+        except FileNotFoundError:
+            print("%s: no %s" % (name, command[0]))
+            continue
+        check(done.returncode == 0, "%s: %r" % (command, done.stderr[-300:]))
+        cases.append((name, "%s is %s file, not WAV" % (name, what)))
+    for name, content, what in (("notes.wav", "keys: 1 2 3\r\nnext line\n".encode(), "a text"),
+                                ("utf8.wav", "Tast\u00e9 \u260e\n".encode(), "a text"),
+                                ("speech.amr", b"#!AMR\n" + bytes([0x3C]) + bytes(31), "an AMR")):
+        with open(os.path.join(args.work, name), "wb") as f:
+            f.write(content)
+        cases.append((name, "%s is %s file, not WAV" % (name, what)))
+    cases.append(("missing.wav", "missing.wav: " + MISSING))
+    for name, message in cases:
+        for options in ([], ["--json"], ["--detector", "q24"]):
+            got = decode(options + [name])
+            check(got == (1, b"", ("zerbafon-decode: %s\n" % message).encode()), "%s %s: %r" % (options, name, got))
+    for option, value, message in (("--rate", "abc", "'abc' is not a number"), ("--rate", "-5", "'-5' is not a number"),
+                                   ("--channels", "0", "'0' is not in range 1 to 65535"),
+                                   ("-j", "4x", "'4x' is not a number")):
+        got = decode(["--raw", "--encoding", "u8", "--rate", "8000", option, value, "x.raw"])
+        want = ("zerbafon-decode: %s: %s\n" % ("--jobs" if option == "-j" else option, message)).encode()
+        check(got[0] == 2 and got[2].startswith(want), "%s %s: %r" % (option, value, got))
+
+
+def test_inputs():
+    read_errors()
+    raw_streams()
+    unreadable_folders()
+    not_regular_files()
+    endless_zeros()
+    named_formats()
+
+
 GROUPS = {"hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
           "several": test_several, "names": test_names, "large": test_large, "q24": test_q24, "jobs": test_jobs,
-          "folders": test_folders, "streams": test_streams, "live": test_live, "progress": test_progress}
+          "folders": test_folders, "streams": test_streams, "live": test_live, "progress": test_progress,
+          "inputs": test_inputs}
 
 
 def main():
@@ -974,6 +1251,7 @@ def main():
     parser.add_argument("--tonegen", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--read-shim", default="", help="read_failure_shim.c built, for LD_PRELOAD")
     args = parser.parse_args()
     args.work = os.path.join(args.work, args.group)
     shutil.rmtree(args.work, ignore_errors=True)
