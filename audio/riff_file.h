@@ -11,6 +11,11 @@ constexpr uint32_t fourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
 }
 
+// A form is looked for among the first this many RIFF forms of a file or stream
+// and no further: a file of empty forms (12 bytes each) would otherwise be walked
+// through to its end, and a stream of them without end.
+enum { MOST_FORMS_SEARCHED = 16 };
+
 // Mirrors the platform's chunk record: identifier, body size, form type (RIFF
 // and LIST only), offset of the body in the file.
 struct RiffChunk {
@@ -29,8 +34,9 @@ public:
     // The file's length in bytes when it was opened (at most 0xFFFFFFFF): bounds
     // what a chunk can hold before anything is allocated for it.
     uint32_t size() const { return fileSize; }
-    // From the start of the file: the RIFF chunk of the given form type. On success
-    // the file stands at the first chunk inside it.
+    // From the start of the file: the RIFF chunk of the given form type, among the
+    // first MOST_FORMS_SEARCHED forms; the walk ends at the first chunk that is no
+    // RIFF form. On success the file stands at the first chunk inside it.
     bool descendRiff(RiffChunk& chunk, uint32_t formType);
     // From the current position to the parent's end: the chunk with this identifier.
     // On success the file stands at its body.

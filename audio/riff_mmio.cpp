@@ -61,7 +61,7 @@ bool RiffFile::descendRiff(RiffChunk& chunk, uint32_t formType) {
     // mmio's own search for a form steps over any chunk, 8 bytes at a time through
     // zeros, up to 4 GiB: the forms are walked here one by one instead, and the
     // first chunk that is not a RIFF form ends the walk, as in the native layer.
-    for (;;) {
+    for (int form = 0; form < MOST_FORMS_SEARCHED; ++form) {
         MMCKINFO record = {};
         if (mmioDescend(mmio, &record, nullptr, 0) != 0 || record.ckid != fourCC('R', 'I', 'F', 'F')) break;
         // A header cut off after its size holds no form type.

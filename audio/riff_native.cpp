@@ -89,8 +89,9 @@ bool RiffFile::descendRiff(RiffChunk& chunk, uint32_t formType) {
     RiffChunk found;
     // Only RIFF forms stand at the top level: anything else is no RIFF file, and is
     // not walked through in steps of its zero sizes.
-    for (uint64_t position = 0; readHeader(stream, position, 12, found) && found.id == RIFF_ID;
-         position = endOf(found)) {
+    uint64_t position = 0;
+    for (int form = 0; form < MOST_FORMS_SEARCHED && readHeader(stream, position, 12, found) && found.id == RIFF_ID;
+         ++form, position = endOf(found)) {
         if (found.formType == formType) {
             chunk = found;
             return enter(stream, chunk);

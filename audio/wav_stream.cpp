@@ -66,7 +66,7 @@ void keepHead(Forward& in, const uint8_t* header, uint32_t got, StreamHead* head
 
 // From the start: the RIFF chunk of form WAVE, standing after its form type.
 bool findWave(Forward& in, uint64_t& riffEnd, StreamHead* head) {
-    for (;;) {
+    for (int form = 0; form < MOST_FORMS_SEARCHED; ++form) {
         uint64_t start = in.offset();
         uint8_t header[12];
         if (start > LAST_HEADER) return false;
@@ -86,6 +86,7 @@ bool findWave(Forward& in, uint64_t& riffEnd, StreamHead* head) {
         if (total < 12) in.unread(header + total, uint32_t(12 - total));
         else if (!in.skip(total - 12)) return false;
     }
+    return false;
 }
 
 // From here to the parent's end: the chunk with this identifier, standing at its body.

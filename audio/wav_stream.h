@@ -12,7 +12,8 @@
 //
 // Only RIFF chunks stand at the top level of a RIFF file: the first chunk that is
 // not one ends the search for the WAVE form, so a stream of anything else (zeros,
-// another format) is refused after its first 12 bytes, not walked to 4 GiB.
+// another format) is refused after its first 12 bytes, not walked to 4 GiB; and
+// the WAVE form is looked for among the first MOST_FORMS_SEARCHED forms only.
 #include <cstdint>
 
 #include "audio/byte_stream.h"

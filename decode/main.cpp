@@ -47,12 +47,14 @@ static const char USAGE[] =
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
-    "A FOLDER stands for every .wav file in it and below, in sorted order; '-' reads\n"
-    "standard input (a WAV stream, or raw samples with --raw), once, and keys are\n"
-    "printed as soon as each press ends. Times are in seconds, six decimals. A name\n"
-    "with a control character is written in double quotes with C escapes (\"a\\tb\").\n"
+    "A FOLDER stands for every regular .wav file in it and below, in sorted order;\n"
+    "'-' reads standard input (a WAV stream, or raw samples with --raw), once, as\n"
+    "does a FIFO or device named, and keys are printed as soon as each press ends.\n"
+    "Times are in seconds, six decimals. A name with a control character is written\n"
+    "in double quotes with C escapes (\"a\\tb\").\n"
     "Exit status: 0 when every file was decoded; 1 when any could not be, a folder\n"
-    "held no .wav file or the output could not be written; 2 for bad usage.\n";
+    "held no .wav file or could not be read, or the output could not be written;\n"
+    "2 for bad usage.\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, message.c_str(), PROGRAM);

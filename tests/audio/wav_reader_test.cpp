@@ -101,6 +101,12 @@ Bytes cut(Bytes bytes, size_t length) {
     return bytes;
 }
 
+Bytes repeated(const Bytes& bytes, int times) {
+    Bytes all;
+    for (int k = 0; k < times; ++k) all = all + bytes;
+    return all;
+}
+
 std::vector<ReaderCase> readerCases() {
     const Bytes adpcm = withExtra(formatBody(2, 1, 8000, 4055, 256, 4), Bytes(32, 0));
     const Bytes gsm = withExtra(formatBody(0x31, 1, 8000, 1625, 65, 0), le16(320));
@@ -123,6 +129,8 @@ std::vector<ReaderCase> readerCases() {
         refused("ZerosBeforeWave", Bytes(4096, 0) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
         refused("OtherChunkBeforeWave", chunk("JUNK", someData) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
         refused("ZerosAfterAnotherForm", riff("AVI ", {}) + Bytes(4096, 0) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
+        // Nor is a file of empty forms walked to its end, nor a stream of them without end.
+        refused("WaveAfterSixteenForms", repeated(riff("AVI ", {}), 16) + fmtThenData(pcm8, someData), WAV_NO_RIFF),
         // -3: no "fmt " in the form
         refused("FormTypeOnly", wave({}), WAV_NO_FMT),
         refused("DataWithoutFmt", wave(chunk("data", someData)), WAV_NO_FMT),
@@ -205,6 +213,8 @@ std::vector<ReaderCase> readerCases() {
                pcm8, 1, 400, {0x01, 0x02, 0x03}, {-127, -126, -125}),
         opened("OddSizedFmt", wave(chunk("fmt ", oddFmt) + chunk("data", {0xC0})), oddFmt, 1, 400, {0xC0}, {64}),
         opened("WaveAfterAnotherForm", riff("AVI ", chunk("data", someData)) + fmtThenData(pcm8, {0x40}), pcm8, 1, 400,
+               {0x40}, {-64}),
+        opened("WaveAfterFifteenForms", repeated(riff("AVI ", {}), 15) + fmtThenData(pcm8, {0x40}), pcm8, 1, 400,
                {0x40}, {-64}),
         opened("EmptyDataAtEnd", wave(chunk("fmt ", pcm8) + chunk("data", {})), pcm8, 1, 400, {}, {}),
     };
