@@ -47,7 +47,7 @@ bool looksLikeText(const uint8_t* head, size_t count) {
 }  // namespace
 
 FormatName formatNameOf(const uint8_t* head, size_t count) {
-    if (HAS(0, "RIFF") && HAS(8, "WAVE")) return named("WAV");
+    if (HAS(0, "RIFF")) return HAS(8, "WAVE") ? named("WAV") : FormatName();  // a form of its own, or cut short
     if (HAS(0, "RIFX")) return named("RIFX (big-endian RIFF)");
     if (HAS(0, "RF64")) return named("RF64", "an");
     if (HAS(0, "fLaC")) return named("FLAC");

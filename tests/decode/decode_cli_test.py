@@ -121,6 +121,7 @@ BROKEN = [
     ("missing.wav", None, MISSING),
     ("not_riff.wav", b"\x00\x01 not RIFF \xFE" * 4, "Cannot find RIFF chunk"),
     ("avi.wav", riff(b"AVI ", fmt(), SOME_DATA), "Cannot find RIFF chunk"),
+    ("riff_only.wav", b"RIFF", "Cannot find RIFF chunk"),  # printable, but no text file
     ("no_fmt.wav", riff(b"WAVE", chunk(b"LIST", b"INFOxxxx"), SOME_DATA), "Cannot find fmt chunk"),
     ("short_fmt.wav", riff(b"WAVE", chunk(b"fmt ", b"\1\0\1\0\x40\x1f\0\0\x40\x1f\0\0\1\0"), SOME_DATA),
      "Cannot read fmt chunk"),
