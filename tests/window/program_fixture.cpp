@@ -52,6 +52,8 @@ public:
         std::vector<uint8_t> pcm = plainFormat(1, 1, 8000, 8);
         std::vector<uint8_t> data(800, 0x80);
         writeBytes("not_riff.wav", std::vector<uint8_t>(64, 'x'));
+        // Zeros are no chunks to be walked through: the WAVE form after them is not looked for.
+        writeBytes("zeros_then_wave.wav", Bytes(4096, 0) + wave(chunk("fmt ", pcm) + chunk("data", data)));
         writeBytes("no_fmt.wav", wave(chunk("data", data)));
         writeBytes("short_fmt.wav", wave(chunk("fmt ", Bytes(pcm.begin(), pcm.begin() + 8)) + chunk("data", data)));
         writeBytes("no_data.wav", wave(chunk("fmt ", pcm) + chunk("LIST", Bytes(12, 'i'))));

@@ -78,6 +78,7 @@ struct ErrorCase {
 TEST_F(Program, EachFileErrorShowsItsTextCaptionedWithTheTitle) {
     const ErrorCase cases[] = {
         {"not_riff.wav", L"Cannot find RIFF chunk"},
+        {"zeros_then_wave.wav", L"Cannot find RIFF chunk"},
         {"no_fmt.wav", L"Cannot find fmt chunk"},
         {"short_fmt.wav", L"Cannot read fmt chunk"},
         {"no_data.wav", L"Cannot find data chunk"},
