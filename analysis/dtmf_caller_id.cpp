@@ -10,10 +10,7 @@ static AbsenceReason absenceCode(const std::string& code) {
 
 bool DtmfCallerId::press(char key, double start, double end, CallerIdMessage& message) {
     bool delivered = false;
-    if (inMessage && (start - lastEnd > MAX_GAP || isStartKey(key))) {
-        deliver(false, message);
-        delivered = true;
-    }
+    if (inMessage && (start - lastEnd > MAX_GAP || isStartKey(key))) delivered = deliver(false, message);
     if (!inMessage) {
         if (isStartKey(key)) {
             inMessage = true;
@@ -24,31 +21,22 @@ bool DtmfCallerId::press(char key, double start, double end, CallerIdMessage& me
         }
         return delivered;
     }
-    // Here delivered is false: a message went on.
+    // Here the message goes on (delivered is false).
     lastEnd = end;
-    if (key == 'C') {
-        deliver(true, message);
-        return true;
-    }
+    if (key == 'C') return deliver(true, message);
     digits += key;
-    if (digits.size() < MAX_DIGITS) return false;
-    deliver(false, message);
-    return true;
+    return digits.size() >= MAX_DIGITS && deliver(false, message);
 }
 
 bool DtmfCallerId::advance(double now, CallerIdMessage& message) {
-    if (!inMessage || now - lastEnd <= MAX_GAP) return false;
-    deliver(false, message);
-    return true;
+    return inMessage && now - lastEnd > MAX_GAP && deliver(false, message);
 }
 
-bool DtmfCallerId::finish(CallerIdMessage& message) {
-    if (!inMessage) return false;
-    deliver(false, message);
-    return true;
-}
+bool DtmfCallerId::finish(CallerIdMessage& message) { return inMessage && deliver(false, message); }
 
-void DtmfCallerId::deliver(bool complete, CallerIdMessage& message) {
+bool DtmfCallerId::deliver(bool complete, CallerIdMessage& message) {
+    inMessage = false;
+    if (digits.empty()) return false;  // a start key alone, such as a call-waiting acknowledgement
     message = CallerIdMessage();
     message.standard = STANDARD_DTMF;
     message.start = messageStart;
@@ -61,6 +49,6 @@ void DtmfCallerId::deliver(bool complete, CallerIdMessage& message) {
         message.hasNumber = true;
         message.number = digits;
     }
-    inMessage = false;
     digits.clear();
+    return true;
 }

@@ -12,6 +12,8 @@
 // seconds pass after a key, at the end of the input, or when it holds
 // MAX_DIGITS keys without a C. Keys outside a message are not caller ID and
 // are passed over. A complete message has no checksum (CHECKSUM_NONE).
+// A start key followed by no digit is no message: a phone acknowledges a
+// call-waiting alert with a lone D before the FSK message comes.
 #include <string>
 
 #include "analysis/caller_id_message.h"
@@ -31,7 +33,8 @@ public:
     double earliestPendingStart(double now) const { return inMessage ? messageStart : now; }
 
 private:
-    void deliver(bool complete, CallerIdMessage& message);
+    // False, with nothing delivered, for a message without a digit.
+    bool deliver(bool complete, CallerIdMessage& message);
 
     bool inMessage = false;
     char startKey = 0;

@@ -16,7 +16,11 @@ void ClipDecoder::feed(const float* samples, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k)
         if (fsk.feed(samples[k], message)) hold(message);
     samplesFed += count;
-    if (dtmf.advance(double(samplesFed) / rate, message)) hold(message);
+}
+
+void ClipDecoder::caughtUp() {
+    CallerIdMessage message;
+    if (dtmf.advance(double(samplesFed) / rate - PRESS_LATENCY, message)) hold(message);
 }
 
 void ClipDecoder::press(const Q24Press& press) {

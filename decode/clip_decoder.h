@@ -7,8 +7,12 @@
 // keys) to the DTMF caller-ID parser. Each reports a message only once it has
 // ended, so a message is held until neither can still report one that started
 // earlier; what waits is a few messages at most, whatever the file's length.
-// The detector reports a press after its end, so a start key held for longer
-// than PRESS_LATENCY seconds may come out after a message that began later.
+// The detector reports a press after its end, so the DTMF message's clock runs
+// PRESS_LATENCY seconds behind the samples fed: a message ends for want of a key
+// only once every press that began within its gap has been handed over, which
+// makes the messages the same whatever the pieces the input comes in (for keys
+// shorter than PRESS_LATENCY; a start key held longer may also come out after a
+// message that began later).
 #include <vector>
 
 #include "analysis/caller_id_message.h"
@@ -33,6 +37,7 @@ public:
             more = file.decodeBuffer();
             feed(file.floatSamples(), file.floatCount());
             while (file.takePress(press)) this->press(press);
+            caughtUp();
             while (takeMessage(message)) onMessage(message);
             onPiece(file.floatCount());
         } while (more);
@@ -41,8 +46,11 @@ public:
     }
 
     void begin(uint32_t sampleRate);
+    // The next piece's samples, then the presses found in it, then caughtUp.
     void feed(const float* samples, uint32_t count);
     void press(const Q24Press& press);
+    // Every press the detector has reported for the samples fed is in.
+    void caughtUp();
     void finish();
     // The earliest message whose turn has come; false when none has.
     bool takeMessage(CallerIdMessage& message);

@@ -72,29 +72,57 @@ std::string plainBytes(bool present, const std::string& bytes, AbsenceReason rea
     return out;
 }
 
-std::string typeText(const CallerIdMessage& m) {
-    return m.standard == STANDARD_DTMF ? std::string(1, char(m.type)) : std::to_string(m.type);
+// The FSK message type's name, where it has one; null for DTMF.
+const char* typeName(const CallerIdMessage& m) {
+    if (m.standard == STANDARD_DTMF) return nullptr;
+    return m.type == 0x04 ? "SDMF" : m.type == 0x80 ? "MDMF" : nullptr;
 }
+
+// Field k (month, day, hour, minute) of a time sent as MMDDHHMM, or -1 when
+// it was not sent or is not two digits.
+int timeField(const CallerIdMessage& m, int k) {
+    size_t at = size_t(2 * k);
+    if (!m.hasTime || m.time.size() < at + 2) return -1;
+    char tens = m.time[at], units = m.time[at + 1];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9') return -1;
+    return (tens - '0') * 10 + (units - '0');
+}
+
+std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
 
 }  // namespace
 
 void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     ++messageCount;
     std::string start = secondsText(m.start);
+    bool dtmf = m.standard == STANDARD_DTMF;
+    std::string startKey(dtmf ? 1 : 0, char(m.type));
+    std::string type = dtmf ? "" : std::to_string(m.type);
     if (json) {
-        std::string type = m.standard == STANDARD_DTMF ? "\"" + typeText(m) + "\"" : typeText(m);
-        outputText("{\"file\":%s,\"standard\":\"%s\",\"start\":%s,\"type\":%s,\"checksum\":%s,\"time\":%s,"
+        if (dtmf) type = "null";
+        std::string key = dtmf ? "\"" + startKey + "\"" : "null";
+        outputText("{\"file\":%s,\"standard\":\"%s\",\"start\":%s,\"type\":%s,\"typeName\":%s,\"startKey\":%s,"
+                   "\"checksum\":%s,\"time\":%s,\"month\":%s,\"day\":%s,\"hour\":%s,\"minute\":%s,"
                    "\"number\":%s,\"name\":%s,\"numberAbsent\":%s,\"nameAbsent\":%s}\n",
                    jsonEscaped(file).c_str(), standardName(m.standard), start.c_str(), type.c_str(),
-                   jsonName(checksumName(m.checksum)).c_str(), jsonBytes(m.hasTime, m.time).c_str(),
-                   jsonBytes(m.hasNumber, m.number).c_str(), jsonBytes(m.hasName, m.name).c_str(),
-                   jsonName(absenceName(m.numberAbsent)).c_str(), jsonName(absenceName(m.nameAbsent)).c_str());
+                   jsonName(typeName(m)).c_str(), key.c_str(), jsonName(checksumName(m.checksum)).c_str(),
+                   jsonBytes(m.hasTime, m.time).c_str(), jsonNumber(timeField(m, 0)).c_str(),
+                   jsonNumber(timeField(m, 1)).c_str(), jsonNumber(timeField(m, 2)).c_str(),
+                   jsonNumber(timeField(m, 3)).c_str(), jsonBytes(m.hasNumber, m.number).c_str(),
+                   jsonBytes(m.hasName, m.name).c_str(), jsonName(absenceName(m.numberAbsent)).c_str(),
+                   jsonName(absenceName(m.nameAbsent)).c_str());
         return;
     }
+    if (!headerWritten)
+        outputText("%sstart\tstandard\ttype\ttypeName\tstartKey\tchecksum\ttime\tnumber\tname\n",
+                   severalFiles ? "file\t" : "");
+    headerWritten = true;
     if (severalFiles) outputText("%s\t", columnText(file).c_str());
     const char* checksum = checksumName(m.checksum);
-    outputText("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", start.c_str(), standardName(m.standard), typeText(m).c_str(),
-               checksum ? checksum : "-", plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
+    const char* name = typeName(m);
+    outputText("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", start.c_str(), standardName(m.standard),
+               dtmf ? "-" : type.c_str(), name ? name : "-", dtmf ? startKey.c_str() : "-", checksum ? checksum : "-",
+               plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
                plainBytes(m.hasNumber, m.number, m.numberAbsent).c_str(),
                plainBytes(m.hasName, m.name, m.nameAbsent).c_str());
 }

@@ -1,20 +1,23 @@
 #pragma once
 // ClipReport: the caller-ID messages on standard output, one line per message.
 //
-//   plain  START<TAB>STANDARD<TAB>TYPE<TAB>CHECKSUM<TAB>TIME<TAB>NUMBER<TAB>NAME,
-//          with several files a first column names the file (column_text.h).
-//          START in seconds (seconds_text.h); STANDARD bell202, v23 or dtmf;
-//          TYPE the FSK message type as a number or the DTMF start key;
-//          CHECKSUM ok, bad or '-'
-//          (DTMF); a field that was not sent is '-', a number or name withheld
-//          is "(private)" or "(unavailable)". Bytes outside printable ASCII and
-//          '\' are written \xHH.
-//   json   {"file", "standard", "start", "type", "checksum", "time", "number",
-//          "name", "numberAbsent", "nameAbsent"}: null for what was not sent;
-//          in time, number and name every byte outside printable ASCII is
-//          \u00XX (the byte's value), so every line is printable ASCII. A file
-//          without a message has one record {"file", "messages":[]}, so that
-//          every file decoded shows in the output.
+//   plain  a header line before the first message, then per message
+//          START<TAB>STANDARD<TAB>TYPE<TAB>TYPENAME<TAB>STARTKEY<TAB>CHECKSUM<TAB>
+//          TIME<TAB>NUMBER<TAB>NAME; with several files a first column names the
+//          file (column_text.h). START in seconds (seconds_text.h); STANDARD
+//          bell202, v23 or dtmf; TYPE the FSK message type as a number, TYPENAME
+//          SDMF (4) or MDMF (128); STARTKEY the DTMF message's start key (A, B or
+//          D); CHECKSUM ok, bad or '-' (DTMF); a field that was not sent or does
+//          not apply is '-', a number or name withheld is "(private)" or
+//          "(unavailable)". Bytes outside printable ASCII and '\' are written \xHH.
+//   json   {"file", "standard", "start", "type", "typeName", "startKey",
+//          "checksum", "time", "month", "day", "hour", "minute", "number",
+//          "name", "numberAbsent", "nameAbsent"}: null for what was not sent or
+//          does not apply; month to minute are the time's MMDDHHMM as numbers
+//          (null where they are not two digits); in time, number and name every
+//          byte outside printable ASCII is \u00XX (the byte's value), so every
+//          line is printable ASCII. A file without a message has one record
+//          {"file", "messages":[]}, so that every file decoded shows in the output.
 #include <cstdint>
 #include <string>
 
@@ -31,5 +34,6 @@ public:
 private:
     bool json;
     bool severalFiles;
+    bool headerWritten = false;
     uint64_t messageCount = 0;  // of the file being decoded
 };

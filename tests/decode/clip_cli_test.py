@@ -14,7 +14,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import decode_cli_test as cli  # noqa: E402  (its checks, its runner and its main)
 
-FIELDS = ["file", "standard", "start", "type", "checksum", "time", "number", "name", "numberAbsent", "nameAbsent"]
+FIELDS = ["file", "standard", "start", "type", "typeName", "startKey", "checksum", "time", "month", "day", "hour",
+          "minute", "number", "name", "numberAbsent", "nameAbsent"]
+HEADER = "start\tstandard\ttype\ttypeName\tstartKey\tchecksum\ttime\tnumber\tname"
 BITS_BEFORE_MESSAGE = 300 + 180  # tonegen's seizure and mark
 
 check = cli.check
@@ -68,9 +70,15 @@ def cut_ms(characters, gap_ms=100):
     return int(gap_ms + (BITS_BEFORE_MESSAGE + 10 * characters + 5) / 1.2)
 
 
+TYPE_NAMES = {4: "SDMF", 128: "MDMF"}
+
+
 def expected(standard, kind, checksum="ok", time=None, number=None, name=None, number_absent=None,
              name_absent=None):
-    return {"standard": standard, "type": kind, "checksum": checksum, "time": time, "number": number, "name": name,
+    """kind: the FSK type as a number, or the DTMF start key."""
+    dtmf = standard == "dtmf"
+    return {"standard": standard, "type": None if dtmf else kind, "typeName": None if dtmf else TYPE_NAMES.get(kind),
+            "startKey": kind if dtmf else None, "checksum": checksum, "time": time, "number": number, "name": name,
             "numberAbsent": number_absent, "nameAbsent": name_absent}
 
 
@@ -205,18 +213,20 @@ def test_output():
     check(b'"name":"A\\u0001\\u007f\\u00e9\\"\\\\"' in out, "escapes: %r" % out)
 
     code, out, err = run(cli.args.decoder, ["--clip", "odd.wav"])
-    want = [b"v23", b"128", b"ok", b"-", b"(unavailable)", b'A\\x01\\x7F\\xE9"\\x5C\n']
-    check(code == 0 and out.split(b"\t")[1:] == want, "plain odd.wav: %r" % out)
-    check(abs(float(out.split(b"\t")[0]) - 0.1) < 0.01, "plain start: %r" % out)
+    lines = out.split(b"\n")
+    want = [b"v23", b"128", b"MDMF", b"-", b"ok", b"-", b"(unavailable)", b'A\\x01\\x7F\\xE9"\\x5C']
+    check(code == 0 and len(lines) == 3 and lines[0] == HEADER.encode() and lines[1].split(b"\t")[1:] == want,
+          "plain odd.wav: %r" % out)
+    check(abs(float(lines[1].split(b"\t")[0]) - 0.1) < 0.01, "plain start: %r" % out)
 
     # Several files: the first column names the file; a file that cannot be read
     # is reported and the others still decoded.
     code, out, err = run(cli.args.decoder, ["--clip", "sdmf.wav", "missing.wav", "odd.wav"])
     lines = out.decode().split("\n")
-    check(code == 1 and len(lines) == 3, "several: exit %d, %r" % (code, out))
-    check(lines[0].split("\t")[0] == "sdmf.wav" and lines[0].split("\t")[2:] ==
-          ["bell202", "4", "bad", "01020304", "5551234", "-"], "several, first: %r" % lines[0])
-    check(lines[1].startswith("odd.wav\t"), "several, second: %r" % lines[1])
+    check(code == 1 and len(lines) == 4 and lines[0] == "file\t" + HEADER, "several: exit %d, %r" % (code, out))
+    check(lines[1].split("\t")[0] == "sdmf.wav" and lines[1].split("\t")[2:] ==
+          ["bell202", "4", "SDMF", "-", "bad", "01020304", "5551234", "-"], "several, first: %r" % lines[1])
+    check(lines[2].startswith("odd.wav\t"), "several, second: %r" % lines[2])
     check(err == b"zerbafon-decode: missing.wav: Cannot open WAV file: No such file or directory\n", "missing file: %r" % err)
 
     # A file without a message: nothing in the plain output; one record in JSON.
@@ -225,6 +235,22 @@ def test_output():
     check((code, out, err) == (0, b"", b""), "plain, no message: %d %r %r" % (code, out, err))
     code, out, err = run(cli.args.decoder, ["--clip", "--json", "quiet.wav", "missing.wav"])
     check(code == 1 and out == b'{"file":"quiet.wav","messages":[]}\n', "JSON, no message: %d %r %r" % (code, out, err))
+
+    # A DTMF message: its start key in its own column.
+    tonegen("dtmf.wav", ["--bits", "16", "--tone-ms", "70", "--gap-ms", "70"], "B10C")
+    code, out, err = run(cli.args.decoder, ["--clip", "dtmf.wav"])
+    lines = out.decode().split("\n")
+    check(code == 0 and len(lines) == 3 and lines[1].split("\t")[1:] ==
+          ["dtmf", "-", "-", "B", "-", "-", "(private)", "-"], "plain dtmf.wav: %r" % out)
+
+    # The time's fields as numbers, null where they were not sent or are not digits.
+    tonegen("times.wav", ["--clip", "bell202:" + sdmf("12241830", "0301"), "--clip", "v23:" + mdmf((0x01, "1x2418"))])
+    tonegen("times_cut.wav", ["--cut-ms", str(cut_ms(2 + 5)), "--clip", "bell202:" + sdmf("12241830", "0301")])
+    found = decode_json(["times.wav", "times_cut.wav", "dtmf.wav"])
+    fields = [[r[k] for k in ("time", "month", "day", "hour", "minute")]
+              for r in found["times.wav"] + found["times_cut.wav"] + found["dtmf.wav"]]
+    check(fields == [["12241830", 12, 24, 18, 30], ["1x2418", None, 24, 18, None], ["12241", 12, 24, None, None],
+                     [None, None, None, None, None]], "time fields: %r" % fields)
 
     code, out, err = run(cli.args.decoder, ["--clip", "--blocks", "odd.wav"])
     check(code == 2 and out == b"" and b"--blocks and --clip cannot be combined" in err, "--clip --blocks: %r" % err)
