@@ -1,13 +1,13 @@
 #include "analysis/fsk_demodulator.h"
 
 #include <cmath>
+#include <initializer_list>
 
 static const double PI = 3.14159265358979323846;
 static const double BASEBAND_CUTOFF = 1000;   // Hz: passes ±500 Hz tones and their keying sidebands
 static const double SMOOTHING_CUTOFF = 1000;  // Hz: above the 600 Hz of alternating bits
 static const double CLAMP = 1500;             // Hz: beyond any tone, so only clicks are cut
 static const double START_BIT_LEAST = 150;   // Hz: a start bit's mean; space is at +400 or +500
-static const double MARK_LOW = -700, MARK_HIGH = -250;  // Hz: a period of mark tone
 // |z|⁴ of a baseband at about -150 dBFS (|z| = 1e-7.5): far below one step of a
 // 24-bit sample, far above where the filters' ringing ends in denormals.
 static const double SILENCE_FLOOR = 1e-30;
@@ -65,20 +65,8 @@ void FskDemodulator::trackMark(double frequency) {
     ++periodCount;
     if (double(sampleIndex + 1) < periodEnd) return;
     double mean = periodSum / periodCount;
-    if (mean >= MARK_LOW && mean <= MARK_HIGH) {
-        if (markRun == 0) markRunStart = periodEnd - samplesPerBit;
-        ++markRun;
-        markRunSum += mean;
-    } else if (markRun) {
-        // The period that holds a start bit's beginning is no longer mark, and it
-        // ends before the smoothed frequency crosses: keep the run for that edge.
-        brokenRun = markRun;
-        brokenRunSum = markRunSum;
-        brokenRunStart = markRunStart;
-        brokenRunEnd = periodEnd - samplesPerBit;
-        markRun = 0;
-        markRunSum = 0;
-    }
+    bellMark.period(periodEnd - samplesPerBit, periodEnd, mean);
+    v23Mark.period(periodEnd - samplesPerBit, periodEnd, mean);
     periodSum = 0;
     periodCount = 0;
     periodEnd += samplesPerBit;
@@ -101,11 +89,28 @@ void FskDemodulator::beginCharacter(double smoothed) {
     for (double& sum : bitSum) sum = 0;
     pending = FskCharacter();
     pending.start = edge;
-    bool justBroken = markRun == 0 && brokenRun && edge - brokenRunEnd <= 2 * samplesPerBit;
-    uint32_t run = justBroken ? brokenRun : markRun;
-    pending.markBits = run;
-    pending.markStart = justBroken ? brokenRunStart : markRunStart;
-    pending.markFrequency = run ? (justBroken ? brokenRunSum : markRunSum) / run : 0;
+    // The mark is the run whose last mark period ends at most two periods before
+    // the edge (the period that holds the edge is no longer mark).
+    auto fits = [&](const FskMarkRun& run) { return run.markBits() && edge - run.lastMarkEnd() <= 2 * samplesPerBit; };
+    // Of the two, the longer run's mean names the modulation (its window holds
+    // the other's mark as well), and that modulation's own run is the mark.
+    bool bell = fits(bellMark), v23 = fits(v23Mark);
+    if (bell && v23) {
+        const FskMarkRun& longer = bellMark.markBits() >= v23Mark.markBits() ? bellMark : v23Mark;
+        bell = std::fabs(longer.meanFrequency() - bellMark.centre()) <= std::fabs(longer.meanFrequency() - v23Mark.centre());
+    }
+    const FskMarkRun* mark = bell ? &bellMark : v23 ? &v23Mark : nullptr;
+    if (!mark) return;
+    pending.markBits = mark->markBits();
+    pending.markStart = mark->start();
+    pending.markFrequency = mark->meanFrequency();
+}
+
+double FskDemodulator::markBegin() const {
+    double begin = double(sampleIndex);
+    for (const FskMarkRun* run : {&bellMark, &v23Mark})
+        if (run->open() && run->start() < begin) begin = run->start();
+    return begin;
 }
 
 bool FskDemodulator::sampleBit(double smoothed, FskCharacter& character) {

@@ -18,10 +18,13 @@
 //     (the stop bit: its second quarter), timed from that crossing. A start bit
 //     whose mean there is not at least +150 Hz is no start.
 // Alongside, the frequency is averaged over consecutive bit periods on a grid
-// of its own; a period whose mean lies between -700 and -250 Hz is mark tone.
-// The run of such periods before a character's start bit is its mark signal;
-// its length and mean frequency tell the caller whether a message begins and
-// which modulation carries it. Silence (frequency 0) and noise are not mark.
+// of its own, and each period's mean goes to two FskMarkRun judges, one with a
+// window centred on Bell 202's mark (-500 Hz), one on V.23's (-400 Hz). The run
+// of mostly mark periods that ends right before a character's start bit is the
+// character's mark signal (where both judges have one, the longer run's mean
+// frequency picks the judge nearer it); its length and mean frequency tell the caller whether a message
+// begins and which modulation carries it. Silence (frequency 0) and noise are
+// not mark.
 //
 // Limits, measured with the project's modulator: -3 to -40 dBFS per tone read
 // alike (a baseband below about -150 dBFS counts as silence); in white Gaussian
@@ -32,13 +35,14 @@
 #include <cstdint>
 
 #include "analysis/biquad.h"
+#include "analysis/fsk_mark_run.h"
 
 struct FskCharacter {
     uint8_t value = 0;
     bool framed = false;       // the stop bit was mark
     double start = 0;          // the start bit's leading edge, in samples from the first
     double end = 0;            // the stop bit's end
-    uint32_t markBits = 0;     // whole bit periods of mark tone right before the start bit
+    uint32_t markBits = 0;     // bit periods of mark tone in the run right before the start bit
     double markStart = 0;      // where that run began, in samples
     double markFrequency = 0;  // its mean, in Hz from 1700 (negative)
 };
@@ -54,7 +58,7 @@ public:
     uint64_t samplesFed() const { return sampleIndex; }
     double bitLength() const { return samplesPerBit; }
     // Where the mark tone heard up to now began (samples); the present when there is none.
-    double markBegin() const { return markRun ? markRunStart : double(sampleIndex); }
+    double markBegin() const;
 
 private:
     void trackMark(double frequency);
@@ -77,11 +81,7 @@ private:
     double periodEnd;
     double periodSum = 0;
     uint32_t periodCount = 0;
-    uint32_t markRun = 0;
-    double markRunSum = 0;
-    double markRunStart = 0;
-    uint32_t brokenRun = 0;  // the run that ended last, with its sum, start and end
-    double brokenRunSum = 0, brokenRunStart = 0, brokenRunEnd = 0;
+    FskMarkRun bellMark{-500}, v23Mark{-400};
 
     // The character being received.
     bool receiving = false;

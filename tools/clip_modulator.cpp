@@ -24,8 +24,9 @@ void appendParameter(std::vector<uint8_t>& body, uint8_t code, const std::string
 
 void appendFsk(Signal& signal, FskModulation modulation, const std::vector<uint8_t>& bytes, double amplitude,
                const FskFraming& framing) {
-    double mark = modulation == FSK_BELL202 ? 1200 : 1300;
-    double space = modulation == FSK_BELL202 ? 2200 : 2100;
+    double mark = (modulation == FSK_BELL202 ? 1200 : 1300) * (1 + framing.toneOffset);
+    double space = (modulation == FSK_BELL202 ? 2200 : 2100) * (1 + framing.toneOffset);
+    double baud = BAUD * (1 + framing.baudOffset);
     std::vector<bool> bits;
     for (uint32_t k = 0; k < framing.seizureBits; ++k) bits.push_back(k % 2 == 1);
     bits.insert(bits.end(), framing.markBits, true);
@@ -37,12 +38,12 @@ void appendFsk(Signal& signal, FskModulation modulation, const std::vector<uint8
     bits.insert(bits.end(), framing.trailingMarkBits, true);
 
     double rate = signal.sampleRate();
-    size_t count = size_t(std::ceil(double(bits.size()) * rate / BAUD));
+    size_t count = size_t(std::ceil(double(bits.size()) * rate / baud));
     std::vector<double> samples(count);
     double phase = 0;
     for (size_t n = 0; n < count; ++n) {
-        // Bit k covers the samples from k·rate/1200 on: the bit clock does not drift at any rate.
-        size_t bit = size_t(double(n) * BAUD / rate);
+        // Bit k covers the samples from k·rate/baud on: the bit clock does not drift at any rate.
+        size_t bit = size_t(double(n) * baud / rate);
         if (bit >= bits.size()) bit = bits.size() - 1;
         samples[n] = amplitude * std::sin(phase);
         phase += 2 * PI * (bits[bit] ? mark : space) / rate;

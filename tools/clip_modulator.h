@@ -16,6 +16,8 @@ struct FskFraming {
     uint32_t seizureBits = 300;
     uint32_t markBits = 180;
     uint32_t trailingMarkBits = 8;  // after the checksum, before the carrier stops
+    double baudOffset = 0;  // relative: 0.02 sends 1224 baud
+    double toneOffset = 0;  // relative, both tones alike: 0.03 puts Bell 202's mark at 1236 Hz
 };
 
 // type, length, body and checksum (the two's complement of the sum of the rest, modulo 256).

@@ -43,6 +43,10 @@ public:
     void appendSamples(const std::vector<double>& more) { values.insert(values.end(), more.begin(), more.end()); }
     // Keeps the first count samples (a signal cut off).
     void truncate(size_t count) { if (count < values.size()) values.resize(count); }
+    // Silences count samples from start on (those that exist).
+    void silence(size_t start, size_t count) {
+        for (size_t n = start; n < start + count && n < values.size(); ++n) values[n] = 0;
+    }
     // Appends a key's low and high tone, each at the given amplitude.
     // Returns false for a character that is not one of "123456789*0#ABCD".
     bool appendKey(char key, size_t count, double amplitude);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/clip_modulator.h"
@@ -36,7 +37,15 @@ static void usage() {
         "  --checksum-offset N  added to every message's checksum (0)\n"
         "  --seizure-bits N     channel seizure before each message (300)\n"
         "  --mark-bits N        mark signal before each message (180)\n"
-        "  --cut-ms MS     cut the signal off after MS milliseconds\n",
+        "  --cut-ms MS     cut the signal off after MS milliseconds\n"
+        "  --lead-ms MS    silence at the very start (0)\n"
+        "  --ringback-ms MS  a ringback burst (440 + 480 Hz) after the lead (0: none)\n"
+        "  --cas-ms MS     then the call-waiting alert, 2130 + 2750 Hz (0: none); the keys\n"
+        "                  and messages follow, each after its gap\n"
+        "  --baud-offset P the FSK bit rate P percent off 1200 baud (0)\n"
+        "  --fsk-offset P  both FSK tones P percent off their frequencies (0)\n"
+        "  --drop MS:LEN   silence in place of LEN ms of the signal from MS ms on, as a\n"
+        "                  lost frame (repeatable; applied before the noise)\n",
         stderr);
 }
 
@@ -73,6 +82,8 @@ int main(int argc, char** argv) {
     double levelDbfs = 1, twistDb = 0, lowOffset = 0, highOffset = 0, breakMs = 0, snrDb = 0;
     bool level = false, snr = false;
     long cutMs = -1;
+    double leadMs = 0, ringbackMs = 0, casMs = 0;
+    std::vector<std::pair<double, double>> drops;
     int checksumOffset = 0;
     FskFraming framing;
     std::vector<ClipRequest> clips;
@@ -101,6 +112,13 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(name, "--seizure-bits")) framing.seizureBits = uint32_t(value);
         else if (!std::strcmp(name, "--mark-bits")) framing.markBits = uint32_t(value);
         else if (!std::strcmp(name, "--cut-ms")) cutMs = long(value);
+        else if (!std::strcmp(name, "--lead-ms")) leadMs = std::atof(text);
+        else if (!std::strcmp(name, "--ringback-ms")) ringbackMs = std::atof(text);
+        else if (!std::strcmp(name, "--cas-ms")) casMs = std::atof(text);
+        else if (!std::strcmp(name, "--baud-offset")) framing.baudOffset = std::atof(text) / 100;
+        else if (!std::strcmp(name, "--fsk-offset")) framing.toneOffset = std::atof(text) / 100;
+        else if (!std::strcmp(name, "--drop") && std::strchr(text, ':'))
+            drops.push_back({std::atof(text), std::atof(std::strchr(text, ':') + 1)});
         else if (!std::strcmp(name, "--clip")) {
             ClipRequest clip;
             if (!parseClip(text, clip)) { usage(); return 2; }
@@ -127,6 +145,15 @@ int main(int argc, char** argv) {
     shape.highOffset = highOffset;
     shape.breakLength = size_t(std::lround(breakMs * layout.sampleRate / 1000));
     shape.breakStart = shape.breakLength < toneSamples ? (toneSamples - shape.breakLength) / 2 : 0;
+    auto samplesOf = [&](double ms) { return size_t(std::lround(ms * layout.sampleRate / 1000)); };
+    signal.appendSilence(samplesOf(leadMs));
+    // What a line may carry before the caller ID: ringback, then the call-waiting
+    // alert, each tone at the keys' low-tone amplitude.
+    const double alerts[2][3] = {{ringbackMs, 440, 480}, {casMs, 2130, 2750}};
+    for (const auto& alert : alerts) {
+        if (alert[0] <= 0) continue;
+        signal.appendTones(samplesOf(alert[0]), {{alert[1], shape.lowAmplitude}, {alert[2], shape.lowAmplitude}});
+    }
     for (const char* k = keys; *k; ++k) {
         signal.appendSilence(gapSamples);
         if (*k == '.') continue;
@@ -145,6 +172,7 @@ int main(int argc, char** argv) {
     }
     signal.appendSilence(gapSamples);
     if (cutMs >= 0) signal.truncate(size_t(double(cutMs) * layout.sampleRate / 1000));
+    for (const auto& drop : drops) signal.silence(samplesOf(drop.first), samplesOf(drop.second));
     if (noise > 0) signal.addNoise(noise, seed);
     if (snr) {
         // White noise spreads its power over 0 to rate/2; the SNR counts 0-4 kHz.
