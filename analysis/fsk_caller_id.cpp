@@ -13,8 +13,16 @@ bool FskCallerId::feed(float sample, CallerIdMessage& message) {
     FskCharacter character;
     if (demodulator.feed(sample, character)) take(character);
     if (inMessage && !ended &&
-        double(demodulator.samplesFed()) - lastEnd > MAX_GAP_BITS * demodulator.bitLength())
+        double(demodulator.samplesFed()) - lastEnd > MAX_GAP_BITS * demodulator.bitLength()) {
         ended = true;  // the rest never came
+        if (bytes.size() == 1) {
+            // A type byte and then more mark: it was a glitch in the mark, whose
+            // seizure still belongs to the message that follows.
+            inMessage = ended = false;
+            seizure = seizureUsed;
+            return false;
+        }
+    }
     return ended && deliver(message);
 }
 
@@ -34,6 +42,14 @@ double FskCallerId::earliestPendingStart() const {
 }
 
 void FskCallerId::take(const FskCharacter& character) {
+    if (inMessage && bytes.size() == 1 && character.framed && character.markBitsSinceCharacter > MAX_MARK_BETWEEN) {
+        // More mark after the first character than the formats allow between
+        // two: that was a glitch in the mark, and this is the type byte.
+        bytes.assign(1, character.value);
+        lastEnd = character.end;
+        standard = character.markFrequency < BELL_V23_BOUNDARY ? STANDARD_BELL202 : STANDARD_V23;
+        return;
+    }
     if (inMessage) {
         bytes.push_back(character.value);
         lastEnd = character.end;
@@ -48,6 +64,7 @@ void FskCallerId::take(const FskCharacter& character) {
         standard = character.markFrequency < BELL_V23_BOUNDARY ? STANDARD_BELL202 : STANDARD_V23;
         bool seized = seizure && character.markStart - seizureEnd <= SEIZURE_TO_MARK_BITS * demodulator.bitLength();
         messageStart = seized ? seizureStart : character.markStart;
+        seizureUsed = seizure;
         seizure = false;
         return;
     }

@@ -10,7 +10,10 @@
 // as characters 0x55) when one ran up to the mark, or else at the mark.
 // A message that stops before its checksum (more than 20 bit periods without
 // a character; the formats allow 10, or the end of the input) is given as far
-// as it got, with a bad checksum.
+// as it got, with a bad checksum; but one that stops after its first character
+// is no message (a noise glitch in the mark read as a character, which the
+// real type byte follows after more mark), and a first character followed by
+// more than MAX_MARK_BETWEEN bits of mark gives way to the next as the type.
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +24,7 @@ class FskCallerId {
 public:
     static constexpr uint32_t MIN_MARK_BITS = 40;
     static constexpr uint32_t MAX_GAP_BITS = 20;
+    static constexpr uint32_t MAX_MARK_BETWEEN = 12;  // bits between two characters; the formats allow 10
 
     explicit FskCallerId(uint32_t sampleRate);
     // The next sample (full scale ±1); true when a message ended with it.
@@ -45,4 +49,5 @@ private:
     // The channel seizure seen last: its first character's start and its end.
     bool seizure = false;
     double seizureStart = 0, seizureEnd = 0;
+    bool seizureUsed = false;  // the message under way began with the seizure
 };

@@ -53,27 +53,31 @@ bool FskDemodulator::feed(float sample, FskCharacter& character) {
     if (frequency < -CLAMP) frequency = -CLAMP;
     double smoothed = smoother.filter(frequency);
 
-    trackMark(frequency);
-    bool done = receive(smoothed, character);
+    double power = re * re + im * im;
+    trackMark(frequency, power);
+    bool done = receive(smoothed, power, character);
     lastSmoothed = smoothed;
     ++sampleIndex;
     return done;
 }
 
-void FskDemodulator::trackMark(double frequency) {
+void FskDemodulator::trackMark(double frequency, double power) {
     periodSum += frequency;
+    periodPower += power;
     ++periodCount;
     if (double(sampleIndex + 1) < periodEnd) return;
     double mean = periodSum / periodCount;
-    bellMark.period(periodEnd - samplesPerBit, periodEnd, mean);
-    v23Mark.period(periodEnd - samplesPerBit, periodEnd, mean);
+    double meanPower = periodPower / periodCount;
+    bellMark.period(periodEnd - samplesPerBit, periodEnd, mean, meanPower);
+    v23Mark.period(periodEnd - samplesPerBit, periodEnd, mean, meanPower);
     periodSum = 0;
+    periodPower = 0;
     periodCount = 0;
     periodEnd += samplesPerBit;
 }
 
-bool FskDemodulator::receive(double smoothed, FskCharacter& character) {
-    bool done = receiving && sampleBit(smoothed, character);
+bool FskDemodulator::receive(double smoothed, double power, FskCharacter& character) {
+    bool done = receiving && sampleBit(smoothed, power, character);
     // A stop bit can be followed at once by the next start bit, so the edge is
     // looked for in the same sample that ended a character.
     if (!receiving && lastSmoothed <= 0 && smoothed > 0) beginCharacter(smoothed);
@@ -86,6 +90,7 @@ void FskDemodulator::beginCharacter(double smoothed) {
     receiving = true;
     bitsDone = 0;
     bitCount = 0;
+    startBitPower = 0;
     for (double& sum : bitSum) sum = 0;
     pending = FskCharacter();
     pending.start = edge;
@@ -102,8 +107,10 @@ void FskDemodulator::beginCharacter(double smoothed) {
     const FskMarkRun* mark = bell ? &bellMark : v23 ? &v23Mark : nullptr;
     if (!mark) return;
     pending.markBits = mark->markBits();
+    pending.markBitsSinceCharacter = mark->marksSinceCharacter();
     pending.markStart = mark->start();
     pending.markFrequency = mark->meanFrequency();
+    markPower = mark->meanPower();
 }
 
 double FskDemodulator::markBegin() const {
@@ -113,13 +120,16 @@ double FskDemodulator::markBegin() const {
     return begin;
 }
 
-bool FskDemodulator::sampleBit(double smoothed, FskCharacter& character) {
+bool FskDemodulator::sampleBit(double smoothed, double power, FskCharacter& character) {
     double position = (double(sampleIndex) - edge) / samplesPerBit;  // in bits from the start edge
     int bit = int(position);
     double within = position - bit;
     if (bit < 10 && within >= 0.25 && within < 0.75) {
         bitSum[bit] += smoothed;
-        if (bit == 0) ++bitCount;
+        if (bit == 0) {
+            ++bitCount;
+            startBitPower += power;
+        }
     }
     // Each bit is decided after its middle half; the stop bit after its second
     // quarter already, so that a start bit straight after it is not missed.
@@ -129,6 +139,10 @@ bool FskDemodulator::sampleBit(double smoothed, FskCharacter& character) {
         receiving = false;  // the start bit was not space: a glitch in the mark, or silence
         return false;
     }
+    // A start bit far weaker than the mark before it is noise in a dropout: the
+    // character is read, but the mark is not its own.
+    if (bitsDone == 0 && pending.markBits && startBitPower < FskMarkRun::LOSS_POWER * markPower * bitCount)
+        pending.markBits = 0;
     if (++bitsDone < 10) return false;
     receiving = false;
     uint8_t value = 0;
@@ -137,6 +151,8 @@ bool FskDemodulator::sampleBit(double smoothed, FskCharacter& character) {
     pending.value = value;
     pending.framed = bitSum[9] < 0;
     pending.end = edge + 10 * samplesPerBit;
+    bellMark.characterReceived();
+    v23Mark.characterReceived();
     character = pending;
     return true;
 }

@@ -43,6 +43,7 @@ struct FskCharacter {
     double start = 0;          // the start bit's leading edge, in samples from the first
     double end = 0;            // the stop bit's end
     uint32_t markBits = 0;     // bit periods of mark tone in the run right before the start bit
+    uint32_t markBitsSinceCharacter = 0;  // of them, those after the character before
     double markStart = 0;      // where that run began, in samples
     double markFrequency = 0;  // its mean, in Hz from 1700 (negative)
 };
@@ -61,10 +62,10 @@ public:
     double markBegin() const;
 
 private:
-    void trackMark(double frequency);
-    bool receive(double smoothed, FskCharacter& character);
+    void trackMark(double frequency, double power);
+    bool receive(double smoothed, double power, FskCharacter& character);
     void beginCharacter(double smoothed);
-    bool sampleBit(double smoothed, FskCharacter& character);
+    bool sampleBit(double smoothed, double power, FskCharacter& character);
 
     double rate;
     double samplesPerBit;
@@ -80,6 +81,7 @@ private:
     // The mark grid.
     double periodEnd;
     double periodSum = 0;
+    double periodPower = 0;  // of |z|², the baseband's power
     uint32_t periodCount = 0;
     FskMarkRun bellMark{-500}, v23Mark{-400};
 
@@ -88,6 +90,8 @@ private:
     double edge = 0;
     int bitsDone = 0;      // bits of the character decided so far
     uint32_t bitCount = 0;  // samples summed of the start bit
+    double startBitPower = 0;  // their power, summed
+    double markPower = 0;      // the mean power of the character's mark run
     double bitSum[10];
     FskCharacter pending;
 };

@@ -1,22 +1,37 @@
 #include "analysis/fsk_mark_run.h"
 
-void FskMarkRun::period(double start, double end, double mean) {
-    bool mark = mean >= middle - HALF_WIDTH && mean <= middle + HALF_WIDTH;
+void FskMarkRun::period(double start, double end, double mean, double power) {
+    // A loss is a stretch of periods far weaker than the run's mark; one or two
+    // weak periods are the beat of two tones (a DTMF key), no loss.
+    bool weak = underWay && power < LOSS_POWER * markPower / marks;
+    weakRun = weak ? weakRun + 1 : 0;
+    if (weakRun == LOSS_PERIODS) {
+        // The weak periods before this one were lost too: take them out of the share.
+        stretchBad -= weakBad < stretchBad ? weakBad : stretchBad;
+        weakBad = 0;
+    }
+    bool lost = weakRun >= LOSS_PERIODS;
+    bool mark = !lost && mean >= middle - HALF_WIDTH && mean <= middle + HALF_WIDTH;
     if (mark) {
         if (!underWay) {
             underWay = true;
-            marks = periods = loss = 0;
-            sum = 0;
+            marks = marksBefore = bad = stretch = stretchBad = weakBad = 0;
+            sum = markPower = 0;
             runStart = start;
         }
-        periods += loss + 1;
-        loss = 0;
+        bad += stretchBad;
+        stretch = stretchBad = weakBad = 0;
         ++marks;
         sum += mean;
+        markPower += power;
         markEnd = end;
         return;
     }
     if (!underWay) return;
-    ++loss;
-    if (loss > MAX_LOSS || double(marks) < MOST * double(periods + loss)) underWay = false;
+    ++stretch;
+    if (!lost) {
+        ++stretchBad;
+        if (weak) ++weakBad;
+    }
+    if (stretch > MAX_LOSS || double(marks) < MOST * double(marks + bad + stretchBad)) underWay = false;
 }

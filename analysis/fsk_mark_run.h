@@ -4,29 +4,44 @@
 //
 // A period whose mean frequency (Hz from 1700) lies within HALF_WIDTH of the
 // centre is mark. A run begins with a mark period and takes in what follows as
-// long as most of it is mark: a stretch of up to MAX_LOSS periods that are not
-// (a noisy bit period, a lost 20 ms frame) is bridged once mark resumes, and
-// the run ends at its last mark period when the stretch grows longer or when
-// fewer than MOST of the run's periods would be mark. Alternating bits (the
-// channel seizure) thus never make a run, and a run that a clean mark makes is
-// its whole periods of mark tone. The run that ended last is kept until a new
-// one begins, so the start bit after it can still be given its mark.
+// long as nearly all of it is mark: a stretch of up to MAX_LOSS periods that
+// are not is bridged once mark resumes, and the run ends at its last mark
+// period when the stretch grows longer, or when fewer than MOST of its periods
+// would be mark. LOSS_PERIODS or more periods in a row whose power has fallen
+// below LOSS_POWER times the run's mean mark (a lost frame, a dropout) count in
+// neither share, so a 20 ms loss
+// is bridged while isolated noisy periods are tolerated only as the exception:
+// alternating bits (the channel seizure) never make a run, and neither do the
+// two tones of a DTMF key, whose beat moves a third of the periods out of the
+// window. A run that a clean mark makes is its whole periods of mark tone. The
+// run that ended last is kept until a new one begins, so the start bit after it
+// can still be given its mark. A run may go on through a character that noise
+// made of a glitch in it (a few mostly mark periods); so that the real first
+// character after it can be told from the next one in a message, the run also
+// counts its mark periods since the last character received.
 #include <cstdint>
 
 class FskMarkRun {
 public:
     static constexpr double HALF_WIDTH = 200;  // Hz: both marks sit 400 to 500 Hz below the centre
     static constexpr uint32_t MAX_LOSS = 30;   // periods: 25 ms
-    static constexpr double MOST = 0.75;
+    static constexpr double MOST = 0.9;
+    static constexpr double LOSS_POWER = 0.25;  // -6 dB
+    static constexpr uint32_t LOSS_PERIODS = 4;  // weak periods in a row that make a loss
 
     explicit FskMarkRun(double centre) : middle(centre) {}
-    // The next bit period, from start to end (samples), and its mean frequency.
-    void period(double start, double end, double mean);
+    // The next bit period, from start to end (samples), its mean frequency and
+    // its mean power.
+    void period(double start, double end, double mean, double power);
+    // A character was received: marksSinceCharacter counts from here.
+    void characterReceived() { marksBefore = marks; }
+    uint32_t marksSinceCharacter() const { return marks - marksBefore; }
 
     // The periods of mark in the run, their mean frequency, where the run began
     // and where its last mark period ended (samples).
     uint32_t markBits() const { return marks; }
     double meanFrequency() const { return marks ? sum / marks : 0; }
+    double meanPower() const { return marks ? markPower / marks : 0; }
     double start() const { return runStart; }
     double lastMarkEnd() const { return markEnd; }
     // A run is under way: it has not ended, though it may be in a bridged stretch.
@@ -37,8 +52,12 @@ private:
     double middle;  // Hz from 1700
     bool underWay = false;
     uint32_t marks = 0;
-    uint32_t periods = 0;  // from the run's start to its last mark period
-    uint32_t loss = 0;     // periods that are not mark since the last that was
-    double sum = 0;
+    uint32_t marksBefore = 0;  // at the last character received
+    uint32_t bad = 0;        // periods at full power that were not mark, up to the last mark
+    uint32_t stretch = 0;    // periods since the last mark
+    uint32_t stretchBad = 0;  // of them not lost
+    uint32_t weakRun = 0;     // weak periods in a row
+    uint32_t weakBad = 0;     // of them counted in stretchBad
+    double sum = 0, markPower = 0;
     double runStart = 0, markEnd = 0;
 };

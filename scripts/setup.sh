@@ -10,7 +10,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox
-  espeak-ng
+  espeak-ng festival festvox-kallpc8k festvox-kdlpc8k festvox-us-slt-hts festvox-italp16k
   fonts-liberation fonts-wine
 )
 

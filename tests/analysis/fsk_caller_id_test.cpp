@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,60 @@ TEST(FskCallerId, SeizureAndMark) {
     }
 }
 
+struct MarkFault {
+    const char* what;
+    double at;        // seconds into the message: its mark runs from 0.25 to 0.40 s
+    double length;    // seconds
+    int count;        // faults, 20 bit periods apart
+    bool burst;       // a burst of noise at the tone's own RMS added; otherwise silence in place of the signal
+};
+
+// A mark with a fault is still a mark, judged by most of its bit periods: noisy
+// periods here and there, losses of up to 20 ms, one just before the type byte
+// that leaves 24 bits of mark. Clean and in noise, the message is read whole
+// and starts with its seizure.
+TEST(FskCallerId, MarkWithAFault) {
+    const double period = 1 / 1200.0;
+    const MarkFault faults[] = {
+        {"one noisy period", 0.3, period, 1, true},
+        {"three noisy periods, 20 apart", 0.27, period, 3, true},
+        {"a 1 ms loss", 0.3, 0.001, 1, false},
+        {"a 5 ms loss", 0.3, 0.005, 1, false},
+        {"a 10 ms loss", 0.32, 0.01, 1, false},
+        {"a 20 ms loss, 24 bits of mark after it", 0.4 - 0.02 - 24 * period, 0.02, 1, false},
+    };
+    std::mt19937 random(21);
+    std::normal_distribution<double> gauss(0, 40 / std::sqrt(2.0));
+    for (const MarkFault& fault : faults) {
+        for (FskModulation modulation : {FSK_BELL202, FSK_V23}) {
+            for (uint32_t seed = 0; seed <= 3; ++seed) {
+                SCOPED_TRACE(std::string(fault.what) + (modulation == FSK_V23 ? ", V.23" : ", Bell 202") +
+                             ", seed " + std::to_string(seed));
+                Signal clean(8000);
+                clean.appendSilence(4000);
+                appendFsk(clean, modulation, fullMdmf(), 40);
+                clean.appendSilence(800);
+                std::vector<double> samples = clean.samples();
+                for (int k = 0; k < fault.count; ++k) {
+                    size_t from = size_t((0.5 + fault.at + k * 20 * period) * 8000);
+                    for (size_t n = from; n < from + size_t(std::ceil(fault.length * 8000)); ++n)
+                        samples[n] = fault.burst ? samples[n] + gauss(random) : 0;
+                }
+                Signal signal(8000);
+                signal.appendSamples(samples);
+                // Seed 0: clean; the others at 15 dB SNR.
+                if (seed) signal.addGaussianNoise(noiseRmsFor(40, 15), seed);
+                std::vector<CallerIdMessage> got = receive(signal);
+                ASSERT_EQ(got.size(), 1u);
+                EXPECT_EQ(got[0].standard, modulation == FSK_BELL202 ? STANDARD_BELL202 : STANDARD_V23);
+                EXPECT_EQ(got[0].checksum, CHECKSUM_OK);
+                EXPECT_EQ(got[0].name, "JOHN DOE");
+                EXPECT_NEAR(got[0].start, 0.5, 0.01);
+            }
+        }
+    }
+}
+
 TEST(FskCallerId, TwoMessagesAndACutOne) {
     Signal signal(8000);
     signal.appendSilence(800);
@@ -196,6 +251,18 @@ TEST(FskCallerId, NothingWithoutAMessage) {
     Signal mark(8000);
     mark.appendTones(16000, {{1200, 40}});
     EXPECT_TRUE(receive(mark).empty());
+    // Keys in noise: the high tone of 1209 or 1336 Hz is the stronger in the
+    // receiver's band and sits near a mark, but the beat with the low tone moves
+    // many of its periods out of the window, and the noise after it gives start bits.
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        Signal keys(8000);
+        for (int k = 0; k < 40; ++k) {
+            keys.appendKey("1470258*"[(k * 5 + seed) % 8], 800, 40);
+            keys.appendSilence(800);
+        }
+        keys.addGaussianNoise(noiseRmsFor(40, 20), seed);
+        EXPECT_TRUE(receive(keys).empty()) << "seed " << seed;
+    }
 }
 
 }  // namespace
