@@ -9,7 +9,9 @@ DIR, and with an emulator (Wine) both programs run under it.
 """
 import json
 import os
+import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import decode_cli_test as cli  # noqa: E402  (its checks, its runner and its main)
@@ -135,6 +137,29 @@ FSK_CASES = [
     ("44k_snr15.wav", ["--rate", "44100", "--bits", "16", "--level-dbfs", "-30", "--snr-db", "15", "--clip", "v23:" + FULL],
      [full("v23")]),
     ("nothing.wav", ["--snr-db", "15"], []),
+    # What a line adds before the message: a ringback burst; a short preamble
+    # (30 bits of seizure, 50 of mark); the modulator's baud rate 2 % and its
+    # tones 3 % off.
+    ("ringback.wav", ["--ringback-ms", "1500", "--clip", "v23:" + FULL], [full("v23")]),
+    ("short_preamble.wav", ["--seizure-bits", "30", "--mark-bits", "50", "--clip", "bell202:" + FULL], [full("bell202")]),
+] + [
+    ("%s_%s_%s.wav" % (standard, option[2:], value), [option, value, "--clip", standard + ":" + FULL], [full(standard)])
+    for standard in ("bell202", "v23") for option, value in
+    (("--baud-offset", "2"), ("--baud-offset", "-2"), ("--fsk-offset", "3"), ("--fsk-offset", "-3"))
+] + [
+    # A mark with faults in it is still a mark: V.23 at 10 dB SNR, where noisy bit
+    # periods here and there cut short the run of clean ones; 20 ms frames lost
+    # in µ-law, one leaving only 24 bits of mark before the type byte (the mark
+    # runs from 350 to 500 ms).
+    ("v23_snr10_%d.wav" % seed,
+     ["--bits", "16", "--level-dbfs", "-20", "--snr-db", "10", "--seed", str(seed), "--clip", "v23:" + FULL],
+     [full("v23")])
+    for seed in range(1, 7)
+] + [
+    ("%s_lost_%s.wav" % (standard, drop.replace(":", "_")),
+     ["--encoding", "mulaw", "--level-dbfs", "-20", "--drop", drop, "--clip", standard + ":" + FULL],
+     [full(standard)])
+    for standard in ("bell202", "v23") for drop in ("400:20", "460:20")
 ]
 
 
@@ -186,6 +211,13 @@ DTMF_CASES = [
      [expected("dtmf", "A", checksum="bad", number="0301"),
       expected("bell202", 4, time="01020304", number_absent="private")]),
     ("keys_only.wav", "0301555", [], []),
+    # A start key alone is no message: the D a phone sends to acknowledge the
+    # call-waiting alert (2130 + 2750 Hz) before the FSK message, which comes
+    # without seizure after 80 bits of mark.
+    ("call_waiting.wav", "D", ["--cas-ms", "90", "--seizure-bits", "0", "--mark-bits", "80", "--clip", "bell202:" + FULL],
+     [full("bell202")]),
+    ("lone_d.wav", "D", [], []),
+    ("lone_a_then_message.wav", "A..........A5C", [], [expected("dtmf", "A", checksum=None, number="5")]),
 ]
 
 
@@ -258,7 +290,68 @@ def test_output():
     check(code == 0 and b"--clip" in out, "--help tells of --clip")
 
 
-GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output}
+def decode_chunked(arguments, data, chunk):
+    """The decoder's output with data written to its standard input chunk bytes at a time."""
+    command = ([cli.args.emulator] if cli.args.emulator else []) + [cli.args.decoder] + arguments
+    process = subprocess.Popen(command, cwd=cli.args.work, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+
+    def write():
+        for at in range(0, len(data), chunk):
+            process.stdin.write(data[at:at + chunk])
+            process.stdin.flush()
+        process.stdin.close()
+
+    writer = threading.Thread(target=write)
+    writer.start()
+    out = process.stdout.read()
+    err = process.stderr.read()
+    writer.join()
+    code = process.wait()
+    if cli.args.emulator:
+        out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+    return code, out, err
+
+
+DTMF_MESSAGE = "A0301555123C"  # 12 keys of 70 ms, 70 ms apart: 1.68 s
+TAIL = "." * 70                 # 4.9 s of silence after it, so that reading goes on past the next piece
+
+
+def test_pieces():
+    # A file of 16-bit samples at 8 kHz is read in pieces of 64 KiB, 4.096 s. A
+    # DTMF message started every 20 ms from 2.3 s to 4.2 s is read whole wherever
+    # the boundary falls in it, and starts where it was sent.
+    leads = [2300 + 20 * k for k in range(96)]
+    names = []
+    for lead in leads:
+        name = "lead_%d.wav" % lead
+        tonegen(name, DTMF_OPTIONS + ["--lead-ms", str(lead)], DTMF_MESSAGE + TAIL)
+        names.append(name)
+    found = decode_json(names)
+    for lead, name in zip(leads, names):
+        compare(name, found[name], [expected("dtmf", "A", checksum=None, number="0301555123")])
+        if found[name]:
+            start = found[name][0]["start"]
+            check(abs(start - (lead + 70) / 1000) < 0.01, "%s starts at %r" % (name, start))
+
+    # The same bytes on standard input, as a WAV stream or as raw samples, written
+    # 1, 4096 or 65536 bytes at a time, give the file's messages: DTMF messages
+    # across the first two boundaries, and an FSK one after them.
+    tonegen("stream.wav", DTMF_OPTIONS + ["--lead-ms", "3500", "--clip", "v23:" + FULL],
+            DTMF_MESSAGE + "." * 33 + DTMF_MESSAGE + TAIL)
+    code, reference, err = run(cli.args.decoder, ["--clip", "--json", "stream.wav"])
+    check(code == 0 and reference.count(b"\n") == 3, "stream.wav: %r %r" % (reference, err))
+    expected_out = reference.replace(b'"stream.wav"', b'"-"')
+    with open(os.path.join(cli.args.work, "stream.wav"), "rb") as f:
+        whole = f.read()
+    raw = ["--raw", "--rate", "8000", "--encoding", "s16le"]
+    for label, arguments, data in (("WAV stream", [], whole), ("raw", raw, whole[44:])):
+        for chunk in (1, 4096, 65536):
+            got = decode_chunked(["--clip", "--json"] + arguments + ["-"], data, chunk)
+            check(got == (0, expected_out, b""), "%s in chunks of %d: %r" % (label, chunk, got))
+
+
+GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output, "pieces": test_pieces}
 
 
 def main():
