@@ -56,7 +56,8 @@ void FskCallerId::take(const FskCharacter& character) {
         if (bytes.size() >= 2 && bytes.size() == size_t(bytes[1]) + 3) ended = true;
         return;
     }
-    if (character.markBits >= MIN_MARK_BITS && character.framed) {
+    if (character.markBits >= MIN_MARK_BITS && character.markPowerVariation <= MAX_MARK_POWER_VARIATION &&
+        character.framed) {
         inMessage = true;
         ended = false;
         bytes.assign(1, character.value);

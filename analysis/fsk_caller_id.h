@@ -2,8 +2,9 @@
 // FskCallerId: caller-ID messages from samples, in either FSK modulation.
 //
 // A message is what follows a mark signal of at least 40 bit periods (the
-// formats send 180, or 80 ± 25 on a line in use): the first character after
-// it is the type, the second the length L, and the message ends with its
+// formats send 180, or 80 ± 25 on a line in use) of steady power (voiced
+// speech that sits near a mark pulses with its pitch): the first character
+// after it is the type, the second the length L, and the message ends with its
 // checksum, L + 3 characters in all. The mark's mean frequency names the
 // modulation: below 1250 Hz Bell 202 (mark 1200 Hz), above it V.23 (1300 Hz).
 // A message starts at its channel seizure (the alternating bits, which read
@@ -23,6 +24,7 @@
 class FskCallerId {
 public:
     static constexpr uint32_t MIN_MARK_BITS = 40;
+    static constexpr double MAX_MARK_POWER_VARIATION = 0.5;  // a mark's tone is steady
     static constexpr uint32_t MAX_GAP_BITS = 20;
     static constexpr uint32_t MAX_MARK_BETWEEN = 12;  // bits between two characters; the formats allow 10
 

@@ -110,6 +110,7 @@ void FskDemodulator::beginCharacter(double smoothed) {
     pending.markBitsSinceCharacter = mark->marksSinceCharacter();
     pending.markStart = mark->start();
     pending.markFrequency = mark->meanFrequency();
+    pending.markPowerVariation = mark->powerVariation();
     markPower = mark->meanPower();
 }
 

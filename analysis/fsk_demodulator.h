@@ -46,6 +46,7 @@ struct FskCharacter {
     uint32_t markBitsSinceCharacter = 0;  // of them, those after the character before
     double markStart = 0;      // where that run began, in samples
     double markFrequency = 0;  // its mean, in Hz from 1700 (negative)
+    double markPowerVariation = 0;  // FskMarkRun::powerVariation
 };
 
 class FskDemodulator {

@@ -1,5 +1,7 @@
 #include "analysis/fsk_mark_run.h"
 
+#include <cmath>
+
 void FskMarkRun::period(double start, double end, double mean, double power) {
     // A loss is a stretch of periods far weaker than the run's mark; one or two
     // weak periods are the beat of two tones (a DTMF key), no loss.
@@ -16,7 +18,7 @@ void FskMarkRun::period(double start, double end, double mean, double power) {
         if (!underWay) {
             underWay = true;
             marks = marksBefore = bad = stretch = stretchBad = weakBad = 0;
-            sum = markPower = 0;
+            sum = markPower = powerSquares = 0;
             runStart = start;
         }
         bad += stretchBad;
@@ -24,6 +26,7 @@ void FskMarkRun::period(double start, double end, double mean, double power) {
         ++marks;
         sum += mean;
         markPower += power;
+        powerSquares += power * power;
         markEnd = end;
         return;
     }
@@ -34,4 +37,11 @@ void FskMarkRun::period(double start, double end, double mean, double power) {
         if (weak) ++weakBad;
     }
     if (stretch > MAX_LOSS || double(marks) < MOST * double(marks + bad + stretchBad)) underWay = false;
+}
+
+double FskMarkRun::powerVariation() const {
+    if (!marks || markPower <= 0) return 0;
+    double mean = markPower / marks;
+    double variance = powerSquares / marks - mean * mean;
+    return variance > 0 ? std::sqrt(variance) / mean : 0;
 }

@@ -42,6 +42,10 @@ public:
     uint32_t markBits() const { return marks; }
     double meanFrequency() const { return marks ? sum / marks : 0; }
     double meanPower() const { return marks ? markPower / marks : 0; }
+    // The RMS variation of the mark periods' powers, over their mean: about 0.1
+    // for a mark at 15 dB SNR and 0.35 at 6 dB; voiced speech, whose pitch
+    // pulses come and go within a few periods, gives 0.7 and more.
+    double powerVariation() const;
     double start() const { return runStart; }
     double lastMarkEnd() const { return markEnd; }
     // A run is under way: it has not ended, though it may be in a bridged stretch.
@@ -58,6 +62,6 @@ private:
     uint32_t stretchBad = 0;  // of them not lost
     uint32_t weakRun = 0;     // weak periods in a row
     uint32_t weakBad = 0;     // of them counted in stretchBad
-    double sum = 0, markPower = 0;
+    double sum = 0, markPower = 0, powerSquares = 0;
     double runStart = 0, markEnd = 0;
 };

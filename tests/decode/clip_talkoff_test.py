@@ -45,7 +45,7 @@ def write_wav(path, frames):
 
 def festival(voice, text, path, work):
     text_path = os.path.join(work, "sentence.txt")
-    with open(text_path, "w") as f:
+    with open(text_path, "w", encoding="latin-1") as f:  # Festival's voices read Latin-1
         f.write(text + ".\n")
     result = subprocess.run(["text2wave", "-F", str(RATE), "-eval", "(voice_%s)" % voice, "-o", path, text_path],
                             capture_output=True)
@@ -70,12 +70,14 @@ def make_speech(work, seconds):
     for index, (engine, reading) in enumerate(readings):
         language = reading[1]
         spoken = 0.0
-        for number, sentence in enumerate(TEXTS[language].split(". ")):
-            if spoken >= share:
-                break
+        sentences = TEXTS[language].split(". ")
+        number = 0
+        while spoken < share:
+            # Once through the text, again faster (espeak-ng) or as it is (Festival).
+            sentence = sentences[number % len(sentences)]
             if engine == "espeak":
                 voice, _, pitch, speed = reading
-                espeak(voice, sentence, pitch, speed, part)
+                espeak(voice, sentence, pitch, speed + 25 * (number // len(sentences)), part)
             else:
                 festival(reading[0], sentence, part, work)
             frames = read_wav(part)
@@ -83,6 +85,7 @@ def make_speech(work, seconds):
             pause = 0.3 + ((index * 7 + number * 3) % 13) / 10
             pieces.append(b"\0\0" * int(pause * RATE))
             spoken += len(frames) / 2 / RATE + pause
+            number += 1
     path = os.path.join(work, "speech.wav")
     write_wav(path, b"".join(pieces))
     line = os.path.join(work, "speech-8k-mulaw.wav")
