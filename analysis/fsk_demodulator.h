@@ -17,19 +17,22 @@
 //     each bit is the sign of its mean over the middle half of its period
 //     (the stop bit: its second quarter), timed from that crossing. A start bit
 //     whose mean there is not at least +150 Hz is no start.
-// Alongside, the frequency is averaged over consecutive bit periods on a grid
-// of its own, and each period's mean goes to two FskMarkRun judges, one with a
-// window centred on Bell 202's mark (-500 Hz), one on V.23's (-400 Hz). The run
-// of mostly mark periods that ends right before a character's start bit is the
-// character's mark signal (where both judges have one, the longer run's mean
-// frequency picks the judge nearer it); its length and mean frequency tell the caller whether a message
-// begins and which modulation carries it. Silence (frequency 0) and noise are
-// not mark.
+// Alongside, the frequency and the power are averaged over consecutive bit
+// periods on a grid of their own, and each period goes to two FskMarkRun
+// judges, one with a window centred on Bell 202's mark (-500 Hz), one on
+// V.23's (-400 Hz). The run of mostly mark periods that ends right before a
+// character's start bit is the character's mark signal (where both judges have
+// one, the longer run's mean frequency picks the judge nearer it); its length,
+// mean frequency and steadiness tell the caller whether a message begins and
+// which modulation carries it. Silence (frequency 0) and noise are not mark,
+// and a start bit far weaker than the mark before it (noise in a dropout) gives
+// its character no mark.
 //
 // Limits, measured with the project's modulator: -3 to -40 dBFS per tone read
 // alike (a baseband below about -150 dBFS counts as silence); in white Gaussian
 // noise over the whole band of an 8 kHz file no character was wrong in 40,000
-// at 15 dB SNR, the first came at 12 dB. Below 6 kHz the Bell 202 space tone
+// at 15 dB SNR; in 10,000 per step the first was lost at 9 dB (Bell 202) and
+// 10 dB (V.23) (bench/clip_bench.py). Below 6 kHz the Bell 202 space tone
 // nears half the rate. A mark more than 50 Hz off its nominal frequency lies
 // nearer the other modulation's.
 #include <cstdint>
