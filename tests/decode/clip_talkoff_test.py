@@ -94,7 +94,7 @@ def make_speech(work, seconds):
 
 
 def tonegen(tool, path, options, keys):
-    result = subprocess.run([tool] + options + [path, keys], capture_output=True)
+    result = subprocess.run(tool + options + [path, keys], capture_output=True)
     if result.returncode != 0:
         sys.exit("tonegen failed: %r" % result.stderr)
 
@@ -144,8 +144,9 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     speech, spoken = make_speech(args.work, args.seconds)
-    inputs = {"speech": speech, "digits": make_digits(args.tonegen, args.work, args.seconds),
-              "noise": make_noise(args.tonegen, args.work, args.seconds)}
+    tool = shlex.split(args.emulator) + [args.tonegen]
+    inputs = {"speech": speech, "digits": make_digits(tool, args.work, args.seconds),
+              "noise": make_noise(tool, args.work, args.seconds)}
     failed = False
     for kind, paths in inputs.items():
         command = shlex.split(args.emulator) + [args.decoder, "--clip", "--json"] + paths
