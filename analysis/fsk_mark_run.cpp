@@ -3,8 +3,8 @@
 #include <cmath>
 
 void FskMarkRun::period(double start, double end, double mean, double power) {
-    // A loss is a stretch of periods far weaker than the run's mark; one or two
-    // weak periods are the beat of two tones (a DTMF key), no loss.
+    // A loss is a stretch of periods far weaker than the run's mark; a few weak
+    // periods are the beat of two tones (a DTMF key), no loss.
     bool weak = underWay && power < LOSS_POWER * markPower / marks;
     weakRun = weak ? weakRun + 1 : 0;
     if (weakRun == LOSS_PERIODS) {

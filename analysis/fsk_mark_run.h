@@ -9,16 +9,16 @@
 // period when the stretch grows longer, or when fewer than MOST of its periods
 // would be mark. LOSS_PERIODS or more periods in a row whose power has fallen
 // below LOSS_POWER times the run's mean mark (a lost frame, a dropout) count in
-// neither share, so a 20 ms loss
-// is bridged while isolated noisy periods are tolerated only as the exception:
-// alternating bits (the channel seizure) never make a run, and neither do the
-// two tones of a DTMF key, whose beat moves a third of the periods out of the
-// window. A run that a clean mark makes is its whole periods of mark tone. The
-// run that ended last is kept until a new one begins, so the start bit after it
-// can still be given its mark. A run may go on through a character that noise
-// made of a glitch in it (a few mostly mark periods); so that the real first
-// character after it can be told from the next one in a message, the run also
-// counts its mark periods since the last character received.
+// neither share, so a 20 ms loss is bridged while isolated noisy periods are
+// tolerated only as the exception: alternating bits (the channel seizure) never
+// make a run, and neither do the two tones of a DTMF key, whose beat moves a
+// third of the periods out of the window. A run that a clean mark makes is its
+// whole periods of mark tone. The run that ended last is kept until a new one
+// begins, so the start bit after it can still be given its mark. A run may go
+// on through a character that noise made of a glitch in it (a few mostly mark
+// periods); so that the real first character after it can be told from the
+// next one in a message, the run also counts its mark periods since the last
+// character received.
 #include <cstdint>
 
 class FskMarkRun {
@@ -57,7 +57,7 @@ private:
     bool underWay = false;
     uint32_t marks = 0;
     uint32_t marksBefore = 0;  // at the last character received
-    uint32_t bad = 0;        // periods at full power that were not mark, up to the last mark
+    uint32_t bad = 0;        // periods neither mark nor lost, up to the last mark
     uint32_t stretch = 0;    // periods since the last mark
     uint32_t stretchBad = 0;  // of them not lost
     uint32_t weakRun = 0;     // weak periods in a row
