@@ -52,7 +52,8 @@ class Bench:
         found = {path: [] for path in paths}
         for line in out.splitlines():
             record = json.loads(line)
-            found[record["file"]].append(record)
+            if "standard" in record:  # not the record of a file without a message
+                found[record["file"]].append(record)
         return found
 
     def clean(self):

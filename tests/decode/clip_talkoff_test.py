@@ -153,7 +153,8 @@ def main():
         result = subprocess.run(command, capture_output=True, text=True)
         if result.returncode != 0:
             sys.exit("decoder failed (%d): %s" % (result.returncode, result.stderr))
-        messages = [json.loads(line) for line in result.stdout.splitlines()]
+        # A file without a message has its record {"file", "messages":[]}.
+        messages = [m for m in map(json.loads, result.stdout.splitlines()) if "standard" in m]
         seconds = "%.0f s" % spoken if kind == "speech" else "%.0f s" % args.seconds
         print("%s (%s in %d files): %d messages" % (kind, seconds, len(paths), len(messages)))
         for m in messages:

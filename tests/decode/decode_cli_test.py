@@ -404,8 +404,8 @@ def check_columns(arguments, shown, env):
     check(sorted(set(row[0] for row in rows)) == sorted([shown, b"every_key.wav"]),
           "name %r: first column %r" % (shown, rows[0][0] if rows else None))
     code, out, err = decode(["--clip"] + arguments + ["every_key.wav"], env)
-    rows = [line.split(b"\t") for line in out.split(b"\n")[:-1]]
-    check(code == 0 and [(row[0], len(row)) for row in rows] == [(shown, 8)], "name %r in --clip: %d %r %r" %
+    rows = [line.split(b"\t") for line in out.split(b"\n")[1:-1]]  # after the header
+    check(code == 0 and [(row[0], len(row)) for row in rows] == [(shown, 10)], "name %r in --clip: %d %r %r" %
           (shown, code, out, err))
 
 
