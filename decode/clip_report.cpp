@@ -97,9 +97,11 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     std::string start = secondsText(m.start);
     bool dtmf = m.standard == STANDARD_DTMF;
     std::string startKey(dtmf ? 1 : 0, char(m.type));
-    std::string type = dtmf ? "" : std::to_string(m.type);
+    // A DTMF message's type is its start key, as it always was; startKey repeats it
+    // under a field of its own.
+    std::string type = dtmf ? startKey : std::to_string(m.type);
     if (json) {
-        if (dtmf) type = "null";
+        if (dtmf) type = "\"" + startKey + "\"";
         std::string key = dtmf ? "\"" + startKey + "\"" : "null";
         outputText("{\"file\":%s,\"standard\":\"%s\",\"start\":%s,\"type\":%s,\"typeName\":%s,\"startKey\":%s,"
                    "\"checksum\":%s,\"time\":%s,\"month\":%s,\"day\":%s,\"hour\":%s,\"minute\":%s,"
@@ -121,7 +123,7 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     const char* checksum = checksumName(m.checksum);
     const char* name = typeName(m);
     outputText("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", start.c_str(), standardName(m.standard),
-               dtmf ? "-" : type.c_str(), name ? name : "-", dtmf ? startKey.c_str() : "-", checksum ? checksum : "-",
+               type.c_str(), name ? name : "-", dtmf ? startKey.c_str() : "-", checksum ? checksum : "-",
                plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
                plainBytes(m.hasNumber, m.number, m.numberAbsent).c_str(),
                plainBytes(m.hasName, m.name, m.nameAbsent).c_str());

@@ -79,7 +79,7 @@ def expected(standard, kind, checksum="ok", time=None, number=None, name=None, n
              name_absent=None):
     """kind: the FSK type as a number, or the DTMF start key."""
     dtmf = standard == "dtmf"
-    return {"standard": standard, "type": None if dtmf else kind, "typeName": None if dtmf else TYPE_NAMES.get(kind),
+    return {"standard": standard, "type": kind, "typeName": None if dtmf else TYPE_NAMES.get(kind),
             "startKey": kind if dtmf else None, "checksum": checksum, "time": time, "number": number, "name": name,
             "numberAbsent": number_absent, "nameAbsent": name_absent}
 
@@ -273,7 +273,7 @@ def test_output():
     code, out, err = run(cli.args.decoder, ["--clip", "dtmf.wav"])
     lines = out.decode().split("\n")
     check(code == 0 and len(lines) == 3 and lines[1].split("\t")[1:] ==
-          ["dtmf", "-", "-", "B", "-", "-", "(private)", "-"], "plain dtmf.wav: %r" % out)
+          ["dtmf", "B", "-", "B", "-", "-", "(private)", "-"], "plain dtmf.wav: %r" % out)
 
     # The time's fields as numbers, null where they were not sent or are not digits.
     tonegen("times.wav", ["--clip", "bell202:" + sdmf("12241830", "0301"), "--clip", "v23:" + mdmf((0x01, "1x2418"))])
