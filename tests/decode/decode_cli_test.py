@@ -995,7 +995,10 @@ def read_errors():
         whole = f.read()
     with open(os.path.join(args.work, "cut.wav"), "wb") as f:
         f.write(whole[:fail_at])
-    shim = dict(os.environ, LD_PRELOAD=args.read_shim, READ_FAILURE_AT=str(fail_at))
+    # Under AddressSanitizer the shim comes before its runtime in the library list;
+    # that is harmless here, since the shim allocates nothing.
+    asan = ":".join(o for o in [os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0"] if o)
+    shim = dict(os.environ, LD_PRELOAD=args.read_shim, READ_FAILURE_AT=str(fail_at), ASAN_OPTIONS=asan)
     in_file = dict(shim, READ_FAILURE_PATH="big.wav")
     in_pipe = dict(shim, READ_FAILURE_PATH="pipe:")
     failed = error_line("big.wav", "Cannot read the input: Input/output error")
