@@ -58,6 +58,12 @@ double squared(double re, double im) { return re * re + im * im; }
 
 }  // namespace
 
+const char* q24CheckName(Q24Check check) {
+    static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
+                                                  "twist",  "share", "guard",       "press-share", "press-guard", "press-rival"};
+    return check < Q24_CHECKS ? NAMES[check] : "?";
+}
+
 bool Q24Detector::setRate(uint32_t rate) {
     sampleRate = rate < MIN_RATE ? 0 : rate;
     reset();
@@ -193,8 +199,10 @@ void Q24Detector::endBlock() {
 
     Q24FrameRun run;
     Q24FrameScore score;
-    char key = judgeFrame(score);
-    if (tracker.frame(key, score, run)) emit(run);
+    char key = 0;
+    Q24Check check = judgeFrame(key, score);
+    if (frameLog) frameLog->push_back({blocks * blockLength, key, check});
+    if (tracker.frame(check == Q24_PASSED ? key : 0, score, run)) emit(run);
 }
 
 void Q24Detector::finish() {
@@ -207,9 +215,10 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     // The press as a whole: in noise the frames' measures scatter about a key's
     // values, in speech they lean to the wrong side of them, frame after frame.
     double frames = run.frames;
-    if (run.total.share / frames < PRESS_SHARE || run.total.guard / frames > PRESS_GUARD ||
-        run.total.rival / frames > PRESS_RIVAL)
-        return;
+    Q24Check check = run.total.share / frames < PRESS_SHARE   ? Q24_PRESS_SHARE
+                     : run.total.guard / frames > PRESS_GUARD ? Q24_PRESS_GUARD
+                     : run.total.rival / frames > PRESS_RIVAL ? Q24_PRESS_RIVAL
+                                                              : Q24_PASSED;
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
     // quarter after it.
@@ -218,7 +227,8 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength;
     uint64_t start = firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
     uint64_t end = (run.lastFrame + 1) * hop - hop;
-    completed.push_back({run.key, start, end});
+    if (runLog) runLog->push_back({run.key, start, end, check});
+    if (check == Q24_PASSED) completed.push_back({run.key, start, end});
 }
 
 // The frequency offset in Hz of the tone in a bin over the frame: the phase step
@@ -257,7 +267,7 @@ bool Q24Detector::harmonicChecked(int low, int high, int group) const {
     return group == 1 || std::fabs(2 * TONES[low] - TONES[high]) > HARMONIC_CLEARANCE;
 }
 
-char Q24Detector::judgeFrame(Q24FrameScore& score) const {
+Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
     Complex frame[BINS];
     double power[BINS];
     for (int b = 0; b < USED_BINS; ++b) {
@@ -269,15 +279,17 @@ char Q24Detector::judgeFrame(Q24FrameScore& score) const {
         power[b] = squared(frame[b].re, frame[b].im);
     }
     int tone[2] = {0, 4};
+    for (int group = 0; group < 2; ++group)
+        for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
+            if (power[b] > power[tone[group]]) tone[group] = b;
+    if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return Q24_LEVEL;
+    key = KEYS[tone[0]][tone[1] - 4];
     score.rival = 0;
     for (int group = 0; group < 2; ++group) {
-        int top = group * 4;
-        for (int b = top + 1; b < top + 4; ++b)
-            if (power[b] > power[tone[group]]) tone[group] = b;
-        for (int b = top; b < top + 4; ++b) {
+        for (int b = group * 4; b < group * 4 + 4; ++b) {
             if (b == tone[group]) continue;
             double rival = power[b] / power[tone[group]];
-            if (!(rival <= RELATIVE_PEAK)) return 0;  // also when the group is silent
+            if (!(rival <= RELATIVE_PEAK)) return Q24_RIVAL;
             if (rival > score.rival) score.rival = rival;
         }
     }
@@ -288,7 +300,7 @@ char Q24Detector::judgeFrame(Q24FrameScore& score) const {
         int b = tone[group];
         // |F| = A·N/2 for a sine of amplitude A on the bin.
         double amplitude = 2 * std::sqrt(power[b]) / length;
-        if (amplitude < MIN_AMPLITUDE) return 0;
+        if (amplitude < MIN_AMPLITUDE) return Q24_LEVEL;
         Complex first = {0, 0}, second = {0, 0};
         for (int k = 0; k < FRAME_BLOCKS; ++k) {
             const Complex& y = ring[(newest + 1 + k) % FRAME_BLOCKS][b];
@@ -297,13 +309,13 @@ char Q24Detector::judgeFrame(Q24FrameScore& score) const {
             half.im += y.im;
         }
         double offset = offsetOf(b, first, second);
-        if (std::fabs(offset) > FREQUENCY_TOLERANCE * TONES[b]) return 0;
+        if (std::fabs(offset) > FREQUENCY_TOLERANCE * TONES[b]) return Q24_FREQUENCY;
 
         double a = squared(first.re, first.im), c = squared(second.re, second.im);
         double limit = HALVES_RATIO * HALVES_RATIO;
-        if (a < limit * c || c < limit * a) return 0;
+        if (a < limit * c || c < limit * a) return Q24_HALVES;
 
-        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b]) return 0;
+        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b]) return Q24_HARMONIC;
 
         // The rectangular frame's response to a tone off by the offset.
         double x = PI * offset / sampleRate;
@@ -311,16 +323,16 @@ char Q24Detector::judgeFrame(Q24FrameScore& score) const {
         corrected[group] = amplitude / (response < MIN_RESPONSE ? MIN_RESPONSE : response);
     }
     double twist = 20 * std::log10(corrected[1] / corrected[0]);
-    if (twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) return 0;
+    if (twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) return Q24_TWIST;
 
     double frameEnergy = 0;
     for (double e : ringEnergy) frameEnergy += e;
     double tones = power[tone[0]] + power[tone[1]];
     score.share = tones * 2 / length / frameEnergy;
-    if (!(score.share >= MIN_ENERGY_SHARE)) return 0;
+    if (!(score.share >= MIN_ENERGY_SHARE)) return Q24_SHARE;
     double guard = 0;
     for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
     score.guard = guard / (tones / 2);
-    if (score.guard > MAX_GUARD) return 0;
-    return KEYS[tone[0]][tone[1] - 4];
+    if (score.guard > MAX_GUARD) return Q24_GUARD;
+    return Q24_PASSED;
 }

@@ -71,6 +71,40 @@
 
 #include "analysis/q24_press_tracker.h"
 
+// Which check a frame or a press failed, for tests and diagnostics
+// (tools/q24_probe). Frame checks in the order they are made, then the press's.
+enum Q24Check {
+    Q24_PASSED,
+    Q24_LEVEL,       // a group's strongest tone under the floor
+    Q24_RIVAL,       // another tone of the group within 6 dB
+    Q24_FREQUENCY,   // a tone off by more than the frame's tolerance
+    Q24_HALVES,      // a tone's level changes too much between the frame's halves
+    Q24_HARMONIC,    // a tone's second harmonic too strong
+    Q24_TWIST,       // the groups' levels too far apart
+    Q24_SHARE,       // too little of the frame's energy in the tones
+    Q24_GUARD,       // too much power in the guard bins
+    Q24_PRESS_SHARE, // press means: share
+    Q24_PRESS_GUARD, // press means: guard
+    Q24_PRESS_RIVAL, // press means: rival
+    Q24_CHECKS
+};
+const char* q24CheckName(Q24Check check);
+
+// One frame's verdict: the key of its strongest tone pair (0 when a group had no
+// tone) and the first check it failed.
+struct Q24FrameVerdict {
+    uint64_t endSample;  // one past the frame's last sample
+    char key;
+    Q24Check check;
+};
+
+// A run of frames of one key long enough for a press, passed or refused as a whole.
+struct Q24RunVerdict {
+    char key;
+    uint64_t startSample, endSample;
+    Q24Check check;
+};
+
 struct Q24Press {
     char key;              // one of "123456789*0#ABCD"
     uint64_t startSample;  // the first sample of the tone
@@ -97,6 +131,13 @@ public:
 
     uint32_t rate() const { return sampleRate; }
 
+    // Diagnostics: every frame's verdict and every run's are appended to these
+    // (null: not kept, the default).
+    void logTo(std::vector<Q24FrameVerdict>* frames, std::vector<Q24RunVerdict>* runs) {
+        frameLog = frames;
+        runLog = runs;
+    }
+
 private:
     struct Complex {
         double re, im;
@@ -107,7 +148,7 @@ private:
     };
 
     void endBlock();
-    char judgeFrame(Q24FrameScore& score) const;
+    Q24Check judgeFrame(char& key, Q24FrameScore& score) const;
     bool harmonicChecked(int low, int high, int group) const;
     double offsetOf(int bin, const Complex& first, const Complex& second) const;
     void emit(const Q24FrameRun& run);
@@ -139,4 +180,6 @@ private:
 
     Q24PressTracker tracker;
     std::vector<Q24Press> completed;
+    std::vector<Q24FrameVerdict>* frameLog = nullptr;
+    std::vector<Q24RunVerdict>* runLog = nullptr;
 };

@@ -10,7 +10,10 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox
-  espeak-ng festival festvox-kallpc8k festvox-kdlpc8k festvox-us-slt-hts festvox-italp16k
+  espeak-ng festival festvox-kallpc8k festvox-kdlpc8k festvox-us-slt-hts festvox-italp16k festvox-itapc16k
+  festvox-suopuhe-lj festvox-suopuhe-mv festival-czech festvox-czech-dita festival-ca festvox-ca-ona-hts
+  ffmpeg libsox-fmt-all libopencore-amrnb0 python3-numpy
+  fb-music-high planetblupi-music-ogg hyperrogue-music drascula-music singularity-music
   fonts-liberation fonts-wine
 )
 

@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+"""The q24 receiver on the material of q24_material.py: its table of figures.
+
+  q24_study.py DIR --probe build/native/q24_probe [--half held|tune|all] [--jobs N]
+               [--why] [--check]
+
+Rows: false presses in speech and in music at their level, +6 and +12 dB (clipped
+at 16 bits), at 8 and 44.1 kHz; keys added to speech and music (right, and wrong
+or extra, in the three bands of speech-to-tone ratio); tone sets through each
+codec. --why adds, per lost key and per false press, the checks that refused or
+passed it (from q24_probe). --check exits 1 unless the figures the test command
+holds the receiver to are met (no false press, every codec key of the lossless-ish
+codecs right, ...), see GOALS.
+"""
+import argparse
+import collections
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import wave
+from concurrent.futures import ThreadPoolExecutor
+
+LEVELS = (0, 6, 12)
+# (row, goal as a fraction right, wrong or extra allowed)
+CODEC_GOALS = {"amr-nb-4.75": 0.95}
+
+
+def probe(exe, path, gain=0, expected=None):
+    with wave.open(path, "rb") as w:
+        rate = w.getframerate()
+        data = w.readframes(w.getnframes())
+    command = [exe, str(rate), str(gain)]
+    name = None
+    if expected:
+        f = tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False)
+        for key, start, end, _ in expected:
+            f.write("%s %d %d\n" % (key, start, end))
+        f.close()
+        name = f.name
+        command.append(name)
+    result = subprocess.run(command, input=data, capture_output=True)
+    if name:
+        os.unlink(name)
+    if result.returncode != 0:
+        sys.exit("q24_probe failed on %s: %s" % (path, result.stderr.decode()))
+    out = json.loads(result.stdout)
+    out["rate"] = rate
+    out["seconds"] = len(data) / 2 / rate
+    return out
+
+
+def score_keys(expected, presses, rate, delay_allowed=False):
+    """Right, wrong-or-extra, and for each expected key whether it was right."""
+    shift = 0
+    if delay_allowed and presses:
+        starts = [e[1] for e in expected]
+        offsets = sorted(min((p[1] - s for s in starts), key=abs) for p in presses)
+        shift = offsets[len(offsets) // 2]
+    slack = 0.010 * rate
+    right = [False] * len(expected)
+    bad = 0
+    for key, start, end in presses:
+        start -= shift
+        end -= shift
+        hit, most = None, 0
+        for k, e in enumerate(expected):
+            overlap = min(end, e[2] + slack) - max(start, e[1] - slack)
+            if overlap > most:
+                hit, most = k, overlap
+        if hit is None or expected[hit][0] != key or right[hit]:
+            bad += 1
+        else:
+            right[hit] = True
+    return right, bad
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("dir")
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--half", default="held")
+    parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--why", action="store_true")
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args()
+    with open(os.path.join(args.dir, "manifest.json")) as f:
+        manifest = json.load(f)
+
+    def chosen(kind):
+        return [e for e in manifest[kind] if args.half == "all" or e["half"] == args.half]
+
+    failures = []
+    why = []
+    with ThreadPoolExecutor(args.jobs) as pool:
+        print("q24 receiver, %s half of %s" % (args.half, args.dir))
+        print()
+        print("| talk-off | rate | hours | presses at its level / +6 dB / +12 dB |")
+        print("|---|---|---|---|")
+        for kind in ("speech", "music"):
+            for rate in (8000, 44100):
+                entries = [e for e in chosen(kind) if e["rate"] == rate]
+                if not entries:
+                    continue
+                counts = []
+                hours = 0
+                for gain in LEVELS:
+                    results = list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), gain),
+                                            entries))
+                    hours = sum(r["seconds"] for r in results) / 3600
+                    counts.append(sum(len(r["presses"]) for r in results))
+                    for e, r in zip(entries, results):
+                        for p in r["presses"]:
+                            why.append("false %s in %s +%d dB at %.3f s: %s" % (
+                                p[0], e["file"], gain, p[1] / rate,
+                                [x for x in r["runs"] if x[1] == p[1]]))
+                        if args.why:
+                            for x in r["runs"]:
+                                if x[3] != "passed":
+                                    why.append("refused %s in %s +%d dB at %.3f s: %s" % (
+                                        x[0], e["file"], gain, x[1] / rate, x[3]))
+                print("| %s | %d | %.2f | %s |" % (kind, rate, hours, " / ".join(map(str, counts))))
+                if any(counts):
+                    failures.append("%s at %d Hz: %s false presses" % (kind, rate, counts))
+
+        print()
+        print("| keys added (40-100 ms) | keys | right | wrong or extra | ratio < 0 dB | 0-5 dB | 5-10 dB |")
+        print("|---|---|---|---|---|---|---|")
+        entries = chosen("keys")
+        results = list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), 0,
+                                                e["expected"] if args.why else None), entries))
+        for carrier in ("speech", "music", "both"):
+            total = right = bad = 0
+            bands = collections.defaultdict(lambda: [0, 0])
+            for e, r in zip(entries, results):
+                if carrier != "both" and not e["file"].startswith("keys_" + carrier):
+                    continue
+                hits, wrong = score_keys(e["expected"], r["presses"], r["rate"])
+                total += len(hits)
+                right += sum(hits)
+                bad += wrong
+                for hit, x in zip(hits, e["expected"]):
+                    band = 0 if x[3] < 0 else 1 if x[3] < 5 else 2
+                    bands[band][0] += 1
+                    bands[band][1] += hit
+                if carrier == "both" and args.why:
+                    for k, (hit, x) in enumerate(zip(hits, e["expected"])):
+                        if not hit:
+                            why.append("lost %s in %s at %.3f s, ratio %+.1f dB: %s" % (
+                                x[0], e["file"], x[1] / r["rate"], x[3], r["expected"][k]))
+            if total == 0:
+                continue
+
+            def pc(a, b):
+                return "%.1f %%" % (100.0 * a / b) if b else "-"
+            print("| %s | %d | %s | %s | %s | %s | %s |" % (
+                carrier, total, pc(right, total), pc(bad, total), pc(bands[0][1], bands[0][0]),
+                pc(bands[1][1], bands[1][0]), pc(bands[2][1], bands[2][0])))
+
+        print()
+        print("| codec (50/50 and 100/100 ms, -10 and -25 dBFS) | presses | right | wrong or extra |")
+        print("|---|---|---|---|")
+        entries = chosen("codec")
+        results = list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), 0,
+                                                e["expected"] if args.why else None), entries))
+        table = collections.OrderedDict()
+        for e, r in zip(entries, results):
+            hits, bad = score_keys(e["expected"], r["presses"], r["rate"], delay_allowed=True)
+            row = table.setdefault(e["source"], [0, 0, 0])
+            row[0] += len(hits)
+            row[1] += sum(hits)
+            row[2] += bad
+            if args.why:
+                for k, (hit, x) in enumerate(zip(hits, e["expected"])):
+                    if not hit:
+                        why.append("lost %s in %s at %.3f s: %s" % (x[0], e["file"], x[1] / r["rate"],
+                                                                     r["expected"][k]))
+        for name, (total, right, bad) in table.items():
+            print("| %s | %d | %.1f %% | %d |" % (name, total, 100.0 * right / total, bad))
+            goal = CODEC_GOALS.get(name, 1.0)
+            if right < goal * total or (goal == 1.0 and bad):
+                failures.append("%s: %d of %d right, %d wrong or extra" % (name, right, total, bad))
+
+    if why:
+        print()
+        for line in why:
+            print(line)
+    if failures:
+        print()
+        print("not met: " + "; ".join(failures))
+    return 1 if args.check and failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
