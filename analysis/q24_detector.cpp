@@ -1,6 +1,8 @@
 #include "analysis/q24_detector.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,7 +30,7 @@ const double FILTER_CUTOFF = 3700;
 const double MIN_AMPLITUDE = 0.0022387; // -53 dBFS: 8 dB below the quietest key, 7 above the loudest rejection
 const double RELATIVE_PEAK = 0.25;      // 6 dB, in power
 const double FREQUENCY_TOLERANCE = 0.025;
-const double HALVES_RATIO = 0.5;        // 6 dB, in amplitude
+const double HALVES_RATIO = 0.3162;     // 10 dB, in amplitude
 const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
 const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
 const double MIN_ENERGY_SHARE = 0.35;
@@ -41,6 +43,8 @@ const double MAX_GUARD = 0.6;           // the nine guard bins together, over th
 const double PRESS_SHARE = 0.42;
 const double PRESS_GUARD = 0.4;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB
+const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
+const double PRESS_FREQUENCY_SPREAD = 1.0;
 const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
 const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
 // The twist correction undoes at most 4.4 dB (a tone 1.5 % off loses up to 3.5 dB):
@@ -60,7 +64,8 @@ double squared(double re, double im) { return re * re + im * im; }
 
 const char* q24CheckName(Q24Check check) {
     static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
-                                                  "twist",  "share", "guard",       "press-share", "press-guard", "press-rival"};
+                                                  "twist",  "share", "guard",       "press-share", "press-guard", "press-rival",
+                                                  "press-frequency", "press-spread"};
     return check < Q24_CHECKS ? NAMES[check] : "?";
 }
 
@@ -102,6 +107,7 @@ bool Q24Detector::setRate(uint32_t rate) {
 }
 
 void Q24Detector::reset() {
+    pressLogFull = std::getenv("Q24_RUNS") != nullptr;
     for (Biquad& f : lowPass) f.z1 = f.z2 = 0;
     for (int b = 0; b < BINS; ++b) {
         s1[b] = s2[b] = 0;
@@ -219,6 +225,20 @@ void Q24Detector::emit(const Q24FrameRun& run) {
                      : run.total.guard / frames > PRESS_GUARD ? Q24_PRESS_GUARD
                      : run.total.rival / frames > PRESS_RIVAL ? Q24_PRESS_RIVAL
                                                               : Q24_PASSED;
+    for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
+        double mean = run.total.offset[g] / frames;
+        double spread = std::sqrt(std::fmax(0.0, run.total.offsetSquared[g] / frames - mean * mean));
+        if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE) check = Q24_PRESS_FREQUENCY;
+        else if (spread > PRESS_FREQUENCY_SPREAD) check = Q24_PRESS_SPREAD;
+    }
+    if (pressLogFull) {
+        double m0 = run.total.offset[0] / frames, m1 = run.total.offset[1] / frames;
+        std::fprintf(stderr, "run %c %llu %u share %.3f guard %.3f rival %.3f off %.4f %.4f spread %.4f %.4f -> %s\n", run.key,
+                     (unsigned long long)(run.firstFrame * 2ull * blockLength), run.frames, run.total.share / frames,
+                     run.total.guard / frames, run.total.rival / frames, m0, m1,
+                     std::sqrt(std::fmax(0.0, run.total.offsetSquared[0] / frames - m0 * m0)),
+                     std::sqrt(std::fmax(0.0, run.total.offsetSquared[1] / frames - m1 * m1)), q24CheckName(check));
+    }
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
     // quarter after it.
@@ -310,6 +330,8 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
         }
         double offset = offsetOf(b, first, second);
         if (std::fabs(offset) > FREQUENCY_TOLERANCE * TONES[b]) return Q24_FREQUENCY;
+        score.offset[group] = offset / TONES[b];
+        score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
         double a = squared(first.re, first.im), c = squared(second.re, second.im);
         double limit = HALVES_RATIO * HALVES_RATIO;

@@ -86,6 +86,8 @@ enum Q24Check {
     Q24_PRESS_SHARE, // press means: share
     Q24_PRESS_GUARD, // press means: guard
     Q24_PRESS_RIVAL, // press means: rival
+    Q24_PRESS_FREQUENCY, // a tone's mean frequency over the press too far off
+    Q24_PRESS_SPREAD,    // a tone's frequency moves over the press
     Q24_CHECKS
 };
 const char* q24CheckName(Q24Check check);
@@ -182,4 +184,5 @@ private:
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
     std::vector<Q24RunVerdict>* runLog = nullptr;
+    bool pressLogFull = false;
 };

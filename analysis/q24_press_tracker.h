@@ -24,11 +24,19 @@ struct Q24FrameScore {
     double share = 0;   // of the frame's energy in the two tones
     double guard = 0;   // the guard bins' power over the tones' mean power
     double rival = 0;   // the strongest other tone of a group over its group's tone
+    // Each tone's frequency offset as a fraction of nominal, and its square: a
+    // key's tones hold their frequency over the press, a voice's harmonics move.
+    double offset[2] = {0, 0};
+    double offsetSquared[2] = {0, 0};
 
     void add(const Q24FrameScore& s) {
         share += s.share;
         guard += s.guard;
         rival += s.rival;
+        for (int g = 0; g < 2; ++g) {
+            offset[g] += s.offset[g];
+            offsetSquared[g] += s.offsetSquared[g];
+        }
     }
 };
 

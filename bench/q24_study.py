@@ -84,11 +84,16 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--why", action="store_true")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--only", default="speech,music,keys,codec", help="the kinds of material, comma-separated")
     args = parser.parse_args()
     with open(os.path.join(args.dir, "manifest.json")) as f:
         manifest = json.load(f)
 
+    kinds = args.only.split(",")
+
     def chosen(kind):
+        if kind not in kinds:
+            return []
         return [e for e in manifest[kind] if args.half == "all" or e["half"] == args.half]
 
     failures = []
