@@ -22,6 +22,8 @@ public:
         a2 = (1 - alpha) / a0;
     }
 
+    void clear() { s1 = s2 = 0; }
+
     double filter(double x) {
         // Transposed direct form II: two state values.
         double y = b0 * x + s1;

@@ -1,8 +1,8 @@
 #include "analysis/q24_detector.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -33,18 +33,29 @@ const double FREQUENCY_TOLERANCE = 0.025;
 const double HALVES_RATIO = 0.3162;     // 10 dB, in amplitude
 const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
 const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
-const double MIN_ENERGY_SHARE = 0.35;
+const double MIN_ENERGY_SHARE = 0.15;
 const double MAX_HARMONIC = 0.1;        // 10 dB, in power
 const double MAX_GUARD = 0.6;           // the nine guard bins together, over the tones' mean power
 // The same measures' means over a press's frames. A key in white noise of its own
 // power (0 dB) averages about 0.5, 0.2 and 0.07 (its first and last frames pull
 // the share down); the speech that passes frame by frame about 0.42, 0.32 and
 // 0.16. Set on 30 minutes of speech in three sets of voices, at 8 and 22.05 kHz.
-const double PRESS_SHARE = 0.42;
+const double PRESS_SHARE = 0.2;
 const double PRESS_GUARD = 0.4;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
-const double PRESS_FREQUENCY_SPREAD = 1.0;
+const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
+const double PRESS_VOICING = 0.05;
+// Voicing: two tones that are harmonics n and m of one fundamental (their ratio
+// within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
+// n - 1, n + 1, m - 1 and m + 1 beside them.
+const double PITCH_RATIO_FIT = 0.012;
+const double MIN_PITCH = 70;
+const double MIN_NEIGHBOUR = 200;        // Hz: below it a telephone line carries little
+const double MAX_VOICING = 0.25;
+const int PITCH_CANDIDATES = 2;
+const double HANN_NOISE_GAIN = 1.5;     // the sum of the squared window weights over the frame's length
+const double MIN_SEPARATION = 110;      // Hz from either tone: outside the Hann main lobe of 20 ms
 const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
 const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
 // The twist correction undoes at most 4.4 dB (a tone 1.5 % off loses up to 3.5 dB):
@@ -65,7 +76,7 @@ double squared(double re, double im) { return re * re + im * im; }
 const char* q24CheckName(Q24Check check) {
     static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
                                                   "twist",  "share", "guard",       "press-share", "press-guard", "press-rival",
-                                                  "press-frequency", "press-spread"};
+                                                  "press-frequency", "press-spread", "voiced", "press-voiced"};
     return check < Q24_CHECKS ? NAMES[check] : "?";
 }
 
@@ -75,7 +86,9 @@ bool Q24Detector::setRate(uint32_t rate) {
     if (sampleRate == 0) return false;
 
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
-    band.assign(blockLength, 0.0);
+    band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
+    hann.resize(band.size());
+    for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * PI * (k + 0.5) / hann.size()));
     for (int b = 0; b < BINS; ++b) {
         // The padding filters run at a quarter of the rate, where they stay bounded.
         double frequency = b < USED_BINS ? binFrequency(b) : rate / 4.0;
@@ -88,27 +101,17 @@ bool Q24Detector::setRate(uint32_t rate) {
         referenceStep[b] = {std::cos(w * blockLength), -std::sin(w * blockLength)};
     }
 
-    // Butterworth as two biquads (Q of the 4th-order poles), bilinear transform.
+    // Butterworth of 4th order as two sections (the Q of each pole pair).
     filtered = rate > FILTER_ABOVE;
-    const double q[2] = {0.54119610, 1.30656296};
-    double w0 = 2 * PI * FILTER_CUTOFF / rate;
-    for (int k = 0; k < 2; ++k) {
-        double alpha = std::sin(w0) / (2 * q[k]);
-        double a0 = 1 + alpha;
-        Biquad& f = lowPass[k];
-        f.b0 = (1 - std::cos(w0)) / 2 / a0;
-        f.b1 = (1 - std::cos(w0)) / a0;
-        f.b2 = f.b0;
-        f.a1 = -2 * std::cos(w0) / a0;
-        f.a2 = (1 - alpha) / a0;
-    }
+    bandwidth = filtered ? FILTER_CUTOFF : rate / 2.0;
+    lowPass[0] = LowPassBiquad(rate, FILTER_CUTOFF, 0.54119610);
+    lowPass[1] = LowPassBiquad(rate, FILTER_CUTOFF, 1.30656296);
     reset();
     return true;
 }
 
 void Q24Detector::reset() {
-    pressLogFull = std::getenv("Q24_RUNS") != nullptr;
-    for (Biquad& f : lowPass) f.z1 = f.z2 = 0;
+    for (LowPassBiquad& f : lowPass) f.clear();
     for (int b = 0; b < BINS; ++b) {
         s1[b] = s2[b] = 0;
         double angle = omega[b] * (double(blockLength) - 1);
@@ -133,19 +136,13 @@ void Q24Detector::feed(const float* samples, size_t count) {
         // then every filter over them.
         size_t run = blockLength - position;
         if (run > count) run = count;
-        double* x = band.data();
+        // The frame's samples stay in band, one sub-block after the other in a ring.
+        double* x = band.data() + ((newest + 1) % FRAME_BLOCKS) * blockLength + position;
         double sum = energy;  // locals: members would be stored and loaded each sample
         if (filtered) {
-            Biquad f = lowPass[0], g = lowPass[1];
+            LowPassBiquad f = lowPass[0], g = lowPass[1];
             for (size_t n = 0; n < run; ++n) {
-                // Transposed direct form II, one section after the other.
-                double v = samples[n];
-                double y = f.b0 * v + f.z1;
-                f.z1 = f.b1 * v - f.a1 * y + f.z2;
-                f.z2 = f.b2 * v - f.a2 * y;
-                double w = g.b0 * y + g.z1;
-                g.z1 = g.b1 * y - g.a1 * w + g.z2;
-                g.z2 = g.b2 * y - g.a2 * w;
+                double w = g.filter(f.filter(samples[n]));
                 x[n] = w;
                 sum += w * w;
             }
@@ -225,19 +222,16 @@ void Q24Detector::emit(const Q24FrameRun& run) {
                      : run.total.guard / frames > PRESS_GUARD ? Q24_PRESS_GUARD
                      : run.total.rival / frames > PRESS_RIVAL ? Q24_PRESS_RIVAL
                                                               : Q24_PASSED;
+    if (check == Q24_PASSED && run.total.voiced > PRESS_VOICING * run.total.voicedFrames) check = Q24_PRESS_VOICED;
+    int row = 0, column = 0;
+    while (row < 3 && !std::strchr(KEYS[row], run.key)) ++row;
+    while (column < 3 && KEYS[row][column] != run.key) ++column;
+    const double nominal[2] = {TONES[row], TONES[4 + column]};
     for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
         double mean = run.total.offset[g] / frames;
         double spread = std::sqrt(std::fmax(0.0, run.total.offsetSquared[g] / frames - mean * mean));
-        if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE) check = Q24_PRESS_FREQUENCY;
+        if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE * nominal[g]) check = Q24_PRESS_FREQUENCY;
         else if (spread > PRESS_FREQUENCY_SPREAD) check = Q24_PRESS_SPREAD;
-    }
-    if (pressLogFull) {
-        double m0 = run.total.offset[0] / frames, m1 = run.total.offset[1] / frames;
-        std::fprintf(stderr, "run %c %llu %u share %.3f guard %.3f rival %.3f off %.4f %.4f spread %.4f %.4f -> %s\n", run.key,
-                     (unsigned long long)(run.firstFrame * 2ull * blockLength), run.frames, run.total.share / frames,
-                     run.total.guard / frames, run.total.rival / frames, m0, m1,
-                     std::sqrt(std::fmax(0.0, run.total.offsetSquared[0] / frames - m0 * m0)),
-                     std::sqrt(std::fmax(0.0, run.total.offsetSquared[1] / frames - m1 * m1)), q24CheckName(check));
     }
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
@@ -247,7 +241,7 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength;
     uint64_t start = firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
     uint64_t end = (run.lastFrame + 1) * hop - hop;
-    if (runLog) runLog->push_back({run.key, start, end, check});
+    if (runLog) runLog->push_back({run.key, start, end, check, run.frames, run.total});
     if (check == Q24_PASSED) completed.push_back({run.key, start, end});
 }
 
@@ -285,6 +279,78 @@ bool Q24Detector::harmonicChecked(int low, int high, int group) const {
     int b = group == 0 ? low : high;
     if (!binUsable[b + HARMONIC]) return false;
     return group == 1 || std::fabs(2 * TONES[low] - TONES[high]) > HARMONIC_CLEARANCE;
+}
+
+// The frame's samples under a Hann window, whose sidelobes fall fast enough that
+// the two tones leave the harmonics beside them unmeasured; scaled so that a sine
+// gives the power a bin gives it.
+void Q24Detector::windowFrame(std::vector<double>& out) const {
+    out.resize(band.size());
+    size_t k = 0;
+    for (int j = 0; j < FRAME_BLOCKS; ++j) {
+        const double* x = band.data() + ((newest + 1 + j) % FRAME_BLOCKS) * blockLength;
+        for (uint32_t n = 0; n < blockLength; ++n, ++k) out[k] = x[n] * hann[k];
+    }
+}
+
+double Q24Detector::powerAt(const std::vector<double>& x, double frequency) const {
+    double c = 2 * std::cos(2 * PI * frequency / sampleRate);
+    double p = 0, q = 0;
+    for (double v : x) {
+        double t = v + c * p - q;
+        q = p;
+        p = t;
+    }
+    return p * p + q * q - c * p * q;
+}
+
+// How strongly the frame holds the harmonics beside two tones taken as harmonics
+// of one fundamental: over the (up to PITCH_CANDIDATES) best-fitting fundamentals,
+// the largest of the third-strongest neighbour's power (or the weakest, with
+// fewer than four neighbours in the band). 0 when no fundamental fits.
+double Q24Detector::voicing(double low, double high) const {
+    struct Fit {
+        int n, m;
+        double error;
+    } fits[PITCH_CANDIDATES];
+    int found = 0;
+    double ratio = high / low;
+    for (int n = 2; low / n >= MIN_PITCH; ++n) {
+        int m = int(std::nearbyint(ratio * n));
+        double error = std::fabs(ratio * n / m - 1);
+        if (error > PITCH_RATIO_FIT) continue;
+        Fit fit = {n, m, error};
+        if (found < PITCH_CANDIDATES) {
+            fits[found++] = fit;
+        } else {
+            int worst = fits[0].error > fits[1].error ? 0 : 1;
+            if (error < fits[worst].error) fits[worst] = fit;
+        }
+    }
+    double strongest = 0;
+    std::vector<double>& windowed = frameScratch;
+    windowed.clear();
+    for (int k = 0; k < found; ++k) {
+        double pitch = (low + high) / (fits[k].n + fits[k].m);
+        int harmonics[4] = {fits[k].n - 1, fits[k].n + 1, fits[k].m - 1, fits[k].m + 1};
+        double heard[4];
+        int usable = 0;
+        for (int h : harmonics) {
+            double f = h * pitch;
+            if (h == fits[k].n || h == fits[k].m || f < MIN_NEIGHBOUR || f > HARMONIC_LIMIT * sampleRate) continue;
+            if (f > FILTER_CUTOFF) continue;
+            if (std::fabs(f - low) < MIN_SEPARATION || std::fabs(f - high) < MIN_SEPARATION) continue;
+            if (windowed.empty()) windowFrame(windowed);
+            heard[usable++] = powerAt(windowed, f);
+        }
+        if (usable == 0) continue;
+        // Sorted down; the third strongest of four, else the weakest.
+        for (int i = 1; i < usable; ++i)
+            for (int j = i; j > 0 && heard[j] > heard[j - 1]; --j) std::swap(heard[j], heard[j - 1]);
+        double v = heard[usable >= 3 ? 2 : usable - 1];
+        if (v > strongest) strongest = v;
+    }
+    return strongest;
 }
 
 Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
@@ -330,7 +396,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
         }
         double offset = offsetOf(b, first, second);
         if (std::fabs(offset) > FREQUENCY_TOLERANCE * TONES[b]) return Q24_FREQUENCY;
-        score.offset[group] = offset / TONES[b];
+        score.offset[group] = offset;
         score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
         double a = squared(first.re, first.im), c = squared(second.re, second.im);
@@ -356,5 +422,18 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
     for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
     score.guard = guard / (tones / 2);
     if (score.guard > MAX_GUARD) return Q24_GUARD;
+    // Every other frame: frames overlap by three quarters, and the harmonics' test
+    // costs a pass over the frame for each frequency.
+    score.voicedFrames = (blocks / 2) % 2;
+    if (score.voicedFrames) {
+        double weaker = power[tone[0]] < power[tone[1]] ? power[tone[0]] : power[tone[1]];
+        // What the rest of the frame's energy would give at any one frequency if it
+        // were white: noise is no harmonic, a voice's harmonics stand well above it.
+        double rest = std::fmax(0.0, frameEnergy - tones * 2 / length);
+        double floor = HANN_NOISE_GAIN * rest * (sampleRate / 2.0) / bandwidth;
+        double heard = voicing(TONES[tone[0]] + score.offset[0], TONES[tone[1]] + score.offset[1]);
+        score.voiced = std::fmax(0.0, heard - floor) / weaker;
+        if (score.voiced > MAX_VOICING) return Q24_VOICED;
+    }
     return Q24_PASSED;
 }

@@ -69,6 +69,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/biquad.h"
 #include "analysis/q24_press_tracker.h"
 
 // Which check a frame or a press failed, for tests and diagnostics
@@ -88,6 +89,8 @@ enum Q24Check {
     Q24_PRESS_RIVAL, // press means: rival
     Q24_PRESS_FREQUENCY, // a tone's mean frequency over the press too far off
     Q24_PRESS_SPREAD,    // a tone's frequency moves over the press
+    Q24_VOICED,          // the tones come with the harmonics of one fundamental beside them
+    Q24_PRESS_VOICED,    // press mean: the same
     Q24_CHECKS
 };
 const char* q24CheckName(Q24Check check);
@@ -100,11 +103,14 @@ struct Q24FrameVerdict {
     Q24Check check;
 };
 
-// A run of frames of one key long enough for a press, passed or refused as a whole.
+// A run of frames of one key long enough for a press, passed or refused as a
+// whole, with its frames' measures summed (Q24FrameScore).
 struct Q24RunVerdict {
     char key;
     uint64_t startSample, endSample;
     Q24Check check;
+    uint32_t frames;
+    Q24FrameScore total;
 };
 
 struct Q24Press {
@@ -144,21 +150,20 @@ private:
     struct Complex {
         double re, im;
     };
-    struct Biquad {
-        double b0, b1, b2, a1, a2;
-        double z1, z2;
-    };
-
     void endBlock();
     Q24Check judgeFrame(char& key, Q24FrameScore& score) const;
     bool harmonicChecked(int low, int high, int group) const;
+    void windowFrame(std::vector<double>& out) const;
+    double powerAt(const std::vector<double>& x, double frequency) const;
+    double voicing(double low, double high) const;
     double offsetOf(int bin, const Complex& first, const Complex& second) const;
     void emit(const Q24FrameRun& run);
 
     uint32_t sampleRate = 0;
     uint32_t blockLength = 0;  // M
     bool filtered = false;
-    Biquad lowPass[2] = {};
+    double bandwidth = 0;  // Hz of the band the frame energy covers
+    LowPassBiquad lowPass[2];
 
     // Goertzel state per bin; coefficients 2·cos(w).
     double omega[BINS] = {};
@@ -170,7 +175,9 @@ private:
     bool binUsable[BINS] = {};
     Complex reference[BINS] = {};  // e^{-iw(jM + M - 1)} for the block j under way
     Complex referenceStep[BINS] = {};  // e^{-iwM}
-    std::vector<double> band;  // the sub-block's samples after the low-pass
+    std::vector<double> hann;          // the window for the harmonics beside the tones
+    mutable std::vector<double> frameScratch;
+    std::vector<double> band;  // the frame's samples after the low-pass, by sub-block in the ring's order
     double energy = 0;
     uint32_t position = 0;  // within the sub-block
 
@@ -184,5 +191,4 @@ private:
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
     std::vector<Q24RunVerdict>* runLog = nullptr;
-    bool pressLogFull = false;
 };

@@ -28,11 +28,15 @@ struct Q24FrameScore {
     // key's tones hold their frequency over the press, a voice's harmonics move.
     double offset[2] = {0, 0};
     double offsetSquared[2] = {0, 0};
+    double voiced = 0;  // neighbouring harmonics' power over the weaker tone's (Q24Detector::voicing)
+    double voicedFrames = 0;  // 1 where voiced was measured
 
     void add(const Q24FrameScore& s) {
         share += s.share;
         guard += s.guard;
         rival += s.rival;
+        voiced += s.voiced;
+        voicedFrames += s.voicedFrames;
         for (int g = 0; g < 2; ++g) {
             offset[g] += s.offset[g];
             offsetSquared[g] += s.offsetSquared[g];

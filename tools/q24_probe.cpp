@@ -5,7 +5,8 @@
 //
 // The samples are scaled by GAIN_DB and clipped to 16 bits (a recording made too
 // loud). Prints one JSON object: the presses found, and, for each run of frames
-// long enough for a press, the check that refused it; with EXPECTED (a file of
+// long enough for a press, the check that refused it (or "passed") and its
+// frames' mean measures; with EXPECTED (a file of
 // "KEY START END" lines, in samples), for each expected press the count of its
 // frames that passed or failed each check, for the frames whose strongest pair
 // was the key and for all.
@@ -86,9 +87,15 @@ int main(int argc, char** argv) {
         std::printf("%s[\"%c\",%llu,%llu]", k ? "," : "", presses[k].key, (unsigned long long)presses[k].startSample,
                     (unsigned long long)presses[k].endSample);
     std::printf("],\"runs\":[");
-    for (size_t k = 0; k < runs.size(); ++k)
-        std::printf("%s[\"%c\",%llu,%llu,\"%s\"]", k ? "," : "", runs[k].key, (unsigned long long)runs[k].startSample,
-                    (unsigned long long)runs[k].endSample, q24CheckName(runs[k].check));
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Q24RunVerdict& r = runs[k];
+        double n = r.frames;
+        std::printf("%s[\"%c\",%llu,%llu,\"%s\",{\"frames\":%u,\"share\":%.3f,\"guard\":%.3f,\"rival\":%.3f,"
+                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f]}]",
+                    k ? "," : "", r.key, (unsigned long long)r.startSample, (unsigned long long)r.endSample,
+                    q24CheckName(r.check), r.frames, r.total.share / n, r.total.guard / n, r.total.rival / n,
+                    r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n);
+    }
     std::printf("],\"expected\":[");
     uint64_t frameLength = uint64_t(Q24Detector::FRAME_BLOCKS) * uint64_t(std::lround(rate / 400.0));
     size_t from = 0;
