@@ -45,7 +45,7 @@ const double PRESS_GUARD = 0.4;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
-const double PRESS_VOICING = 0.05;
+const double PRESS_VOICING = 0.03;
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
 // n - 1, n + 1, m - 1 and m + 1 beside them.
@@ -54,7 +54,6 @@ const double MIN_PITCH = 70;
 const double MIN_NEIGHBOUR = 200;        // Hz: below it a telephone line carries little
 const double MAX_VOICING = 0.25;
 const int PITCH_CANDIDATES = 2;
-const double HANN_NOISE_GAIN = 1.5;     // the sum of the squared window weights over the frame's length
 const double MIN_SEPARATION = 110;      // Hz from either tone: outside the Hann main lobe of 20 ms
 const double HARMONIC_LIMIT = 0.45;     // of the rate: above it a harmonic is not checked
 const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and the high tone
@@ -103,7 +102,6 @@ bool Q24Detector::setRate(uint32_t rate) {
 
     // Butterworth of 4th order as two sections (the Q of each pole pair).
     filtered = rate > FILTER_ABOVE;
-    bandwidth = filtered ? FILTER_CUTOFF : rate / 2.0;
     lowPass[0] = LowPassBiquad(rate, FILTER_CUTOFF, 0.54119610);
     lowPass[1] = LowPassBiquad(rate, FILTER_CUTOFF, 1.30656296);
     reset();
@@ -293,21 +291,35 @@ void Q24Detector::windowFrame(std::vector<double>& out) const {
     }
 }
 
-double Q24Detector::powerAt(const std::vector<double>& x, double frequency) const {
-    double c = 2 * std::cos(2 * PI * frequency / sampleRate);
-    double p = 0, q = 0;
-    for (double v : x) {
-        double t = v + c * p - q;
-        q = p;
-        p = t;
+// The powers at several frequencies in one pass over the windowed frame: the
+// recurrences are independent, so they run side by side, two to a register.
+void Q24Detector::powersAt(const double* frequency, int count, double* power) const {
+    enum { MOST = 12 };
+    alignas(16) double c[MOST], p[MOST] = {}, q[MOST] = {};
+    for (int k = 0; k < MOST; ++k) c[k] = 2 * std::cos(2 * PI * (k < count ? frequency[k] : 0) / sampleRate);
+    int lanes = (count + 1) & ~1;
+    for (double v : frameScratch) {
+        Pair x = {v, v};
+        for (int k = 0; k < lanes; k += 2) {
+            Pair pk = load(p + k), qk = load(q + k);
+            store(q + k, pk);
+            store(p + k, x + load(c + k) * pk - qk);
+        }
     }
-    return p * p + q * q - c * p * q;
+    for (int k = 0; k < count; ++k) power[k] = p[k] * p[k] + q[k] * q[k] - c[k] * p[k] * q[k];
 }
 
 // How strongly the frame holds the harmonics beside two tones taken as harmonics
 // of one fundamental: over the (up to PITCH_CANDIDATES) best-fitting fundamentals,
 // the largest of the third-strongest neighbour's power (or the weakest, with
 // fewer than four neighbours in the band). 0 when no fundamental fits.
+// A frequency whose power the harmonics' test takes: in the band, and outside the
+// window's main lobe about either tone.
+bool Q24Detector::measurable(double f, double low, double high) const {
+    if (f < MIN_NEIGHBOUR || f > HARMONIC_LIMIT * sampleRate || f > FILTER_CUTOFF) return false;
+    return std::fabs(f - low) >= MIN_SEPARATION && std::fabs(f - high) >= MIN_SEPARATION;
+}
+
 double Q24Detector::voicing(double low, double high) const {
     struct Fit {
         int n, m;
@@ -322,32 +334,46 @@ double Q24Detector::voicing(double low, double high) const {
         Fit fit = {n, m, error};
         if (found < PITCH_CANDIDATES) {
             fits[found++] = fit;
-        } else {
-            int worst = fits[0].error > fits[1].error ? 0 : 1;
-            if (error < fits[worst].error) fits[worst] = fit;
+            continue;
         }
+        // A fundamental and its half fit equally well: the later (lower) one gives way.
+        int worst = 0;
+        for (int k = 1; k < found; ++k)
+            if (fits[k].error >= fits[worst].error) worst = k;
+        if (error < fits[worst].error) fits[worst] = fit;
     }
-    double strongest = 0;
-    std::vector<double>& windowed = frameScratch;
-    windowed.clear();
+    // Four harmonics and two floors for each fundamental, measured together.
+    double frequency[PITCH_CANDIDATES * 6];
+    int harmonicCount[PITCH_CANDIDATES], floorCount[PITCH_CANDIDATES];
+    int count = 0;
     for (int k = 0; k < found; ++k) {
         double pitch = (low + high) / (fits[k].n + fits[k].m);
-        int harmonics[4] = {fits[k].n - 1, fits[k].n + 1, fits[k].m - 1, fits[k].m + 1};
-        double heard[4];
-        int usable = 0;
-        for (int h : harmonics) {
-            double f = h * pitch;
-            if (h == fits[k].n || h == fits[k].m || f < MIN_NEIGHBOUR || f > HARMONIC_LIMIT * sampleRate) continue;
-            if (f > FILTER_CUTOFF) continue;
-            if (std::fabs(f - low) < MIN_SEPARATION || std::fabs(f - high) < MIN_SEPARATION) continue;
-            if (windowed.empty()) windowFrame(windowed);
-            heard[usable++] = powerAt(windowed, f);
-        }
+        harmonicCount[k] = floorCount[k] = 0;
+        for (int h : {fits[k].n - 1, fits[k].n + 1, fits[k].m - 1, fits[k].m + 1})
+            if (measurable(h * pitch, low, high)) frequency[count++] = h * pitch, ++harmonicCount[k];
+        // Between harmonics, away from the tones: the floor a voice's harmonics stand above.
+        for (double h : {fits[k].n - 1.5, fits[k].m + 1.5})
+            if (measurable(h * pitch, low, high)) frequency[count++] = h * pitch, ++floorCount[k];
+    }
+    if (count == 0) return 0;
+    windowFrame(frameScratch);
+    double power[PITCH_CANDIDATES * 6];
+    powersAt(frequency, count, power);
+
+    double strongest = 0;
+    const double* heard = power;
+    for (int k = 0; k < found; ++k) {
+        int usable = harmonicCount[k];
+        double floor = 0;
+        for (int f = 0; f < floorCount[k]; ++f) floor += heard[usable + f] / floorCount[k];
+        double sorted[4];
+        for (int i = 0; i < usable; ++i) sorted[i] = heard[i];
+        heard += usable + floorCount[k];
         if (usable == 0) continue;
         // Sorted down; the third strongest of four, else the weakest.
         for (int i = 1; i < usable; ++i)
-            for (int j = i; j > 0 && heard[j] > heard[j - 1]; --j) std::swap(heard[j], heard[j - 1]);
-        double v = heard[usable >= 3 ? 2 : usable - 1];
+            for (int j = i; j > 0 && sorted[j] > sorted[j - 1]; --j) std::swap(sorted[j], sorted[j - 1]);
+        double v = sorted[usable >= 3 ? 2 : usable - 1] - floor;
         if (v > strongest) strongest = v;
     }
     return strongest;
@@ -427,12 +453,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
     score.voicedFrames = (blocks / 2) % 2;
     if (score.voicedFrames) {
         double weaker = power[tone[0]] < power[tone[1]] ? power[tone[0]] : power[tone[1]];
-        // What the rest of the frame's energy would give at any one frequency if it
-        // were white: noise is no harmonic, a voice's harmonics stand well above it.
-        double rest = std::fmax(0.0, frameEnergy - tones * 2 / length);
-        double floor = HANN_NOISE_GAIN * rest * (sampleRate / 2.0) / bandwidth;
-        double heard = voicing(TONES[tone[0]] + score.offset[0], TONES[tone[1]] + score.offset[1]);
-        score.voiced = std::fmax(0.0, heard - floor) / weaker;
+        score.voiced = voicing(TONES[tone[0]] + score.offset[0], TONES[tone[1]] + score.offset[1]) / weaker;
         if (score.voiced > MAX_VOICING) return Q24_VOICED;
     }
     return Q24_PASSED;

@@ -154,15 +154,15 @@ private:
     Q24Check judgeFrame(char& key, Q24FrameScore& score) const;
     bool harmonicChecked(int low, int high, int group) const;
     void windowFrame(std::vector<double>& out) const;
-    double powerAt(const std::vector<double>& x, double frequency) const;
+    void powersAt(const double* frequency, int count, double* power) const;
     double voicing(double low, double high) const;
+    bool measurable(double f, double low, double high) const;
     double offsetOf(int bin, const Complex& first, const Complex& second) const;
     void emit(const Q24FrameRun& run);
 
     uint32_t sampleRate = 0;
     uint32_t blockLength = 0;  // M
     bool filtered = false;
-    double bandwidth = 0;  // Hz of the band the frame energy covers
     LowPassBiquad lowPass[2];
 
     // Goertzel state per bin; coefficients 2·cos(w).
