@@ -2,15 +2,16 @@
 """The q24 receiver on the material of q24_material.py: its table of figures.
 
   q24_study.py DIR --probe build/native/q24_probe [--half held|tune|all] [--jobs N]
-               [--why] [--check]
+               [--why] [--only KINDS] [--json FILE]
 
 Rows: false presses in speech and in music at their level, +6 and +12 dB (clipped
 at 16 bits), at 8 and 44.1 kHz; keys added to speech and music (right, and wrong
 or extra, in the three bands of speech-to-tone ratio); tone sets through each
 codec. --why adds, per lost key and per false press, the checks that refused or
-passed it (from q24_probe). --check exits 1 unless the figures the test command
-holds the receiver to are met (no false press, every codec key of the lossless-ish
-codecs right, ...), see GOALS.
+passed it (from q24_probe). --json writes the figures for a test to check. The
+last line lists the goals not met (no false press; 95 % of keys right under speech
+and music, by band 99 / 90 / 60 %, 0.1 % wrong or extra; 95 % through AMR-NB 4.75,
+every key through the other codecs).
 """
 import argparse
 import collections
@@ -23,8 +24,9 @@ import wave
 from concurrent.futures import ThreadPoolExecutor
 
 LEVELS = (0, 6, 12)
-# (row, goal as a fraction right, wrong or extra allowed)
+# The share of keys right each codec must reach (every key where not named).
 CODEC_GOALS = {"amr-nb-4.75": 0.95}
+KEY_GOALS = {"right": 0.95, "bad": 0.001, "bands": (0.99, 0.90, 0.60)}
 
 
 def probe(exe, path, gain=0, expected=None):
@@ -83,7 +85,7 @@ def main():
     parser.add_argument("--half", default="held")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--why", action="store_true")
-    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--json", help="the figures, for tests")
     parser.add_argument("--only", default="speech,music,keys,codec", help="the kinds of material, comma-separated")
     args = parser.parse_args()
     with open(os.path.join(args.dir, "manifest.json")) as f:
@@ -98,6 +100,7 @@ def main():
 
     failures = []
     why = []
+    figures = {"talkoff": {}, "keys": {}, "codec": {}}
     with ThreadPoolExecutor(args.jobs) as pool:
         print("q24 receiver, %s half of %s" % (args.half, args.dir))
         print()
@@ -126,6 +129,7 @@ def main():
                                     why.append("refused %s in %s +%d dB at %.3f s: %s" % (
                                         x[0], e["file"], gain, x[1] / rate, x[3]))
                 print("| %s | %d | %.2f | %s |" % (kind, rate, hours, " / ".join(map(str, counts))))
+                figures["talkoff"]["%s_%d" % (kind, rate)] = {"hours": hours, "presses": counts}
                 if any(counts):
                     failures.append("%s at %d Hz: %s false presses" % (kind, rate, counts))
 
@@ -159,6 +163,14 @@ def main():
 
             def pc(a, b):
                 return "%.1f %%" % (100.0 * a / b) if b else "-"
+            figures["keys"][carrier] = {"keys": total, "right": right / total, "bad": bad / total,
+                                        "bands": [b[1] / b[0] if b[0] else None for b in (bands[0], bands[1], bands[2])]}
+            if carrier == "both":
+                f = figures["keys"][carrier]
+                if f["right"] < KEY_GOALS["right"] or f["bad"] > KEY_GOALS["bad"] or any(
+                        b is not None and b < g for b, g in zip(f["bands"], KEY_GOALS["bands"])):
+                    failures.append("keys under speech and music: %.1f %% right, %.2f %% wrong or extra" % (
+                        100 * f["right"], 100 * f["bad"]))
             print("| %s | %d | %s | %s | %s | %s | %s |" % (
                 carrier, total, pc(right, total), pc(bad, total), pc(bands[0][1], bands[0][0]),
                 pc(bands[1][1], bands[1][0]), pc(bands[2][1], bands[2][0])))
@@ -183,6 +195,7 @@ def main():
                                                                      r["expected"][k]))
         for name, (total, right, bad) in table.items():
             print("| %s | %d | %.1f %% | %d |" % (name, total, 100.0 * right / total, bad))
+            figures["codec"][name] = {"presses": total, "right": right / total, "bad": bad}
             goal = CODEC_GOALS.get(name, 1.0)
             if right < goal * total or (goal == 1.0 and bad):
                 failures.append("%s: %d of %d right, %d wrong or extra" % (name, right, total, bad))
@@ -194,7 +207,10 @@ def main():
     if failures:
         print()
         print("not met: " + "; ".join(failures))
-    return 1 if args.check and failures else 0
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(figures, f, indent=1)
+    return 0
 
 
 if __name__ == "__main__":

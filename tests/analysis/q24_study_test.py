@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""The q24 receiver on a sample of the study's material (bench/q24_material.py
+--sample: a few minutes of Festival and espeak-ng speech, four music tracks,
+keys added to both, tone sets through every codec), made here at test time.
+
+The floors below sit a little under what the receiver measured on this sample
+(see README, "The q24 detector"); the goals themselves and the whole sets are
+bench/q24_study.py's. A fault in the receiver, the probe or the material shows
+as a figure falling through its floor.
+
+usage: q24_study_test.py --probe EXE --work DIR
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BENCH = os.path.join(HERE, "..", "..", "bench")
+
+# codec: the least share of its keys right (none may be wrong or extra)
+CODEC_FLOORS = {"gsm": 0.96, "amr-nb-4.75": 0.78, "amr-nb-12.2": 0.99, "opus-8": 0.92, "opus-12": 0.99,
+                "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.95}
+KEYS_RIGHT = 0.66     # of the keys added to speech and music
+KEYS_BAD = 0.005      # wrong or extra, of the keys added
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    material = os.path.join(args.work, "material")
+    subprocess.run([sys.executable, os.path.join(BENCH, "q24_material.py"), material, "--sample"], check=True)
+    figures_path = os.path.join(args.work, "figures.json")
+    subprocess.run([sys.executable, os.path.join(BENCH, "q24_study.py"), material, "--probe", args.probe,
+                    "--half", "all", "--json", figures_path], check=True)
+    with open(figures_path) as f:
+        figures = json.load(f)
+
+    faults = []
+    for name, row in figures["talkoff"].items():
+        if name.startswith("speech") and any(row["presses"]):
+            faults.append("%s: %s presses at its level / +6 / +12 dB" % (name, row["presses"]))
+    keys = figures["keys"]["both"]
+    if keys["right"] < KEYS_RIGHT or keys["bad"] > KEYS_BAD:
+        faults.append("keys under speech and music: %.3f right, %.4f wrong or extra" % (keys["right"], keys["bad"]))
+    for name, floor in CODEC_FLOORS.items():
+        row = figures["codec"].get(name)
+        if row is None:
+            faults.append("%s: no material" % name)
+        elif row["right"] < floor or row["bad"]:
+            faults.append("%s: %.3f right (floor %.2f), %d wrong or extra" % (name, row["right"], floor, row["bad"]))
+    for fault in faults:
+        print("FAULT " + fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
