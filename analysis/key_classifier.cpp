@@ -4,14 +4,14 @@
 
 namespace {
 
-// The keypad, rows by low-group tone and columns by high-group tone:
+// The keypad (KeypadKeys) without its fourth column, rows by low-group tone and
+// columns by high-group tone:
 //
 //               1209 Hz  1336 Hz  1477 Hz
 //      697 Hz      1        2        3
 //      770 Hz      4        5        6
 //      852 Hz      7        8        9
 //      941 Hz      *        0        #
-const char KEYPAD[] = "123456789*0#";
 const int LOW_TONES = 4;   // entries 0 to 3, the rows
 const int HIGH_TONES = 3;  // entries 4 to 6, the columns
 
@@ -48,5 +48,5 @@ char classifyKey(const ToneEnergies& energies) {
     int row = onlyPresent(energies, 0, LOW_TONES);
     int column = onlyPresent(energies, LOW_TONES, HIGH_TONES);
     if (row < 0 || column < 0) return 0;
-    return KEYPAD[HIGH_TONES * row + column];
+    return KeypadKeys[row][column];
 }

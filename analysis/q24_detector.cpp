@@ -1,5 +1,7 @@
 #include "analysis/q24_detector.h"
 
+#include "analysis/tone_tables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,9 +10,9 @@ namespace {
 
 const double PI = 3.14159265358979323846;
 
-// The eight tones, low group first, in keypad order; bins 8 to 15 are their
+// The eight tones (KeypadFrequencies), low group first; bins 8 to 15 are their
 // second harmonics.
-const double TONES[8] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+double nominal(int b) { return KeypadFrequencies[b]; }
 const int HARMONIC = 8;
 // Bins 16 to 24 watch where no tone of a key lies: below the low group, between
 // the groups and above the high group, each 100 Hz or more from the nearest tone
@@ -20,9 +22,8 @@ const int HARMONIC = 8;
 const int GUARD = 16;
 const double GUARDS[9] = {447, 497, 547, 597, 1041, 1075, 1109, 1733, 1783};
 
-double binFrequency(int b) { return b < HARMONIC ? TONES[b] : b < GUARD ? 2 * TONES[b - HARMONIC] : GUARDS[b - GUARD]; }
+double binFrequency(int b) { return b < HARMONIC ? nominal(b) : b < GUARD ? 2 * nominal(b - HARMONIC) : GUARDS[b - GUARD]; }
 
-const char KEYS[4][5] = {"123A", "456B", "789C", "*0#D"};
 
 const double BLOCKS_PER_SECOND = 400;   // sub-blocks of 2.5 ms
 const double FILTER_ABOVE = 8400;       // rates up to here are taken as band-limited
@@ -222,13 +223,13 @@ void Q24Detector::emit(const Q24FrameRun& run) {
                                                               : Q24_PASSED;
     if (check == Q24_PASSED && run.total.voiced > PRESS_VOICING * run.total.voicedFrames) check = Q24_PRESS_VOICED;
     int row = 0, column = 0;
-    while (row < 3 && !std::strchr(KEYS[row], run.key)) ++row;
-    while (column < 3 && KEYS[row][column] != run.key) ++column;
-    const double nominal[2] = {TONES[row], TONES[4 + column]};
+    while (row < 3 && !std::strchr(KeypadKeys[row], run.key)) ++row;
+    while (column < 3 && KeypadKeys[row][column] != run.key) ++column;
+    const double expected[2] = {nominal(row), nominal(4 + column)};
     for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
         double mean = run.total.offset[g] / frames;
         double spread = std::sqrt(std::fmax(0.0, run.total.offsetSquared[g] / frames - mean * mean));
-        if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE * nominal[g]) check = Q24_PRESS_FREQUENCY;
+        if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE * expected[g]) check = Q24_PRESS_FREQUENCY;
         else if (spread > PRESS_FREQUENCY_SPREAD) check = Q24_PRESS_SPREAD;
     }
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
@@ -276,7 +277,7 @@ double Q24Detector::offsetOf(int bin, const Complex& first, const Complex& secon
 bool Q24Detector::harmonicChecked(int low, int high, int group) const {
     int b = group == 0 ? low : high;
     if (!binUsable[b + HARMONIC]) return false;
-    return group == 1 || std::fabs(2 * TONES[low] - TONES[high]) > HARMONIC_CLEARANCE;
+    return group == 1 || std::fabs(2 * nominal(low) - nominal(high)) > HARMONIC_CLEARANCE;
 }
 
 // The frame's samples under a Hann window, whose sidelobes fall fast enough that
@@ -395,7 +396,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
         for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
             if (power[b] > power[tone[group]]) tone[group] = b;
     if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return Q24_LEVEL;
-    key = KEYS[tone[0]][tone[1] - 4];
+    key = KeypadKeys[tone[0]][tone[1] - 4];
     score.rival = 0;
     for (int group = 0; group < 2; ++group) {
         for (int b = group * 4; b < group * 4 + 4; ++b) {
@@ -421,7 +422,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
             half.im += y.im;
         }
         double offset = offsetOf(b, first, second);
-        if (std::fabs(offset) > FREQUENCY_TOLERANCE * TONES[b]) return Q24_FREQUENCY;
+        if (std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(b)) return Q24_FREQUENCY;
         score.offset[group] = offset;
         score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
@@ -453,7 +454,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
     score.voicedFrames = (blocks / 2) % 2;
     if (score.voicedFrames) {
         double weaker = power[tone[0]] < power[tone[1]] ? power[tone[0]] : power[tone[1]];
-        score.voiced = voicing(TONES[tone[0]] + score.offset[0], TONES[tone[1]] + score.offset[1]) / weaker;
+        score.voiced = voicing(nominal(tone[0]) + score.offset[0], nominal(tone[1]) + score.offset[1]) / weaker;
         if (score.voiced > MAX_VOICING) return Q24_VOICED;
     }
     return Q24_PASSED;

@@ -20,7 +20,7 @@ void ToneDetector::setRate(uint32_t r) {
     group.size = r > MAX_DETECTOR_RATE ? (r + MAX_DETECTOR_RATE - 1) / MAX_DETECTOR_RATE : 1;
     for (int i = 0; i < TONE_COUNT; ++i) {
         // 64 bits: 1477·65536·D passes 32 bits once D reaches 45 (rates above 704 kHz).
-        uint64_t quotient = r ? (uint64_t(ToneFrequencies[i]) * 65536u * group.size) / r : 0;
+        uint64_t quotient = r ? (uint64_t(KeypadFrequencies[i]) * 65536u * group.size) / r : 0;
         increments[i] = static_cast<uint16_t>(quotient);  // phase is modulo 65536
     }
     group.reciprocal = group.size <= MAX_RECIPROCAL_GROUP ? (uint64_t(1) << 32) / group.size + 1 : 0;

@@ -63,7 +63,7 @@ public:
     void startAtBlock(uint64_t block);
     // Clears the block state and the averaging group; phases and increments stay.
     void reset();
-    // Increments for sample rate r: (ToneFrequencies[i]·65536·D)/r, truncated,
+    // Increments for sample rate r: (KeypadFrequencies[i]·65536·D)/r, truncated,
     // low 16 bits. A rate of 0 leaves every increment 0.
     void setRate(uint32_t r);
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <new>
 
-const uint32_t ToneFrequencies[TONE_COUNT] = {697, 770, 852, 941, 1209, 1336, 1477};
+const uint32_t KeypadFrequencies[KEYPAD_TONES] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
+const char KeypadKeys[KEYPAD_ROWS][KEYPAD_COLUMNS + 1] = {"123A", "456B", "789C", "*0#D"};
 
 int8_t SineTable[SINE_TABLE_SIZE];
 WindowTable windowTable;

@@ -5,10 +5,16 @@
 
 enum { TONE_COUNT = 7, SINE_TABLE_SIZE = 256 };
 
-// 697, 770, 852, 941 Hz (low group), 1209, 1336, 1477 Hz (high group). Every
-// later stage (bits of the classifier, bars of the grid) keeps this order.
-// There is no 1633 Hz tone, so the keys A to D are not detected.
-extern const uint32_t ToneFrequencies[TONE_COUNT];
+// The keypad, for both detectors: its eight frequencies, 697, 770, 852, 941 Hz
+// (low group, the rows), 1209, 1336, 1477, 1633 Hz (high group, the columns), and
+// its keys by row and column.
+enum { KEYPAD_TONES = 8, KEYPAD_ROWS = 4, KEYPAD_COLUMNS = 4 };
+extern const uint32_t KeypadFrequencies[KEYPAD_TONES];
+extern const char KeypadKeys[KEYPAD_ROWS][KEYPAD_COLUMNS + 1];  // "123A", "456B", "789C", "*0#D"
+
+// The grid detector takes the first TONE_COUNT of them: every later stage (bits of
+// the classifier, bars of the grid) keeps this order. There is no 1633 Hz tone
+// there, so the keys A to D are not detected.
 
 // One period of sine at amplitude 122 (not 127): entry i = floor(sin(i·2π/256)·122 + 1/2).
 // Entry (i + 64) mod 256 is then the cosine of the same angle.
