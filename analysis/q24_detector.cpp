@@ -47,6 +47,7 @@ const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;
+const double PRESS_EDGE = 0.15;        // a tone's power a frame off the press's ends over its power within
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
 // n - 1, n + 1, m - 1 and m + 1 beside them.
@@ -76,7 +77,7 @@ double squared(double re, double im) { return re * re + im * im; }
 const char* q24CheckName(Q24Check check) {
     static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
                                                   "twist",  "share", "guard",       "press-share", "press-guard", "press-rival",
-                                                  "press-frequency", "press-spread", "voiced", "press-voiced"};
+                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges"};
     return check < Q24_CHECKS ? NAMES[check] : "?";
 }
 
@@ -202,7 +203,10 @@ void Q24Detector::endBlock() {
     Q24FrameRun run;
     Q24FrameScore score;
     char key = 0;
-    Q24Check check = judgeFrame(key, score);
+    double power[BINS];
+    Q24Check check = judgeFrame(key, score, power);
+    uint64_t frameIndex = blocks / 2 - 1;
+    for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = power[b];
     if (frameLog) frameLog->push_back({blocks * blockLength, key, check});
     if (tracker.frame(check == Q24_PASSED ? key : 0, score, run)) emit(run);
 }
@@ -225,6 +229,20 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     int row = 0, column = 0;
     while (row < 3 && !std::strchr(KeypadKeys[row], run.key)) ++row;
     while (column < 3 && KeypadKeys[row][column] != run.key) ++column;
+    // Each tone before and after the press against its level within it (the frames
+    // one frame length off either end do not overlap it).
+    uint64_t latest = blocks / 2 - 1;
+    double edge[2][2] = {{-1, -1}, {-1, -1}};
+    if (run.firstFrame >= 4 && latest - run.firstFrame + 4 < HISTORY) {
+        for (int g = 0; g < 2; ++g) {
+            int b = g == 0 ? row : 4 + column;
+            double within = 0;
+            for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += toneHistory[f % HISTORY][b];
+            within /= double(run.lastFrame - run.firstFrame + 1);
+            edge[0][g] = toneHistory[(run.firstFrame - 4) % HISTORY][b] / within;
+            if (run.lastFrame + 4 <= latest) edge[1][g] = toneHistory[(run.lastFrame + 4) % HISTORY][b] / within;
+        }
+    }
     const double expected[2] = {nominal(row), nominal(4 + column)};
     for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
         double mean = run.total.offset[g] / frames;
@@ -240,7 +258,11 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength;
     uint64_t start = firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
     uint64_t end = (run.lastFrame + 1) * hop - hop;
-    if (runLog) runLog->push_back({run.key, start, end, check, run.frames, run.total});
+    // A key's two tones start and stop together: two notes of music that pass as
+    // one hold one of them past the press at both ends.
+    double before = std::fmax(edge[0][0], edge[0][1]), after = std::fmax(edge[1][0], edge[1][1]);
+    if (check == Q24_PASSED && std::fmin(before, after) > PRESS_EDGE) check = Q24_PRESS_EDGES;
+    if (runLog) runLog->push_back({run.key, start, end, check, run.frames, run.total, {edge[0][0], edge[0][1], edge[1][0], edge[1][1]}});
     if (check == Q24_PASSED) completed.push_back({run.key, start, end});
 }
 
@@ -380,9 +402,8 @@ double Q24Detector::voicing(double low, double high) const {
     return strongest;
 }
 
-Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score) const {
+Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power) const {
     Complex frame[BINS];
-    double power[BINS];
     for (int b = 0; b < USED_BINS; ++b) {
         frame[b] = {0, 0};
         for (int k = 0; k < FRAME_BLOCKS; ++k) {

@@ -91,6 +91,7 @@ enum Q24Check {
     Q24_PRESS_SPREAD,    // a tone's frequency moves over the press
     Q24_VOICED,          // the tones come with the harmonics of one fundamental beside them
     Q24_PRESS_VOICED,    // press mean: the same
+    Q24_PRESS_EDGES,     // a tone is there before and after the press
     Q24_CHECKS
 };
 const char* q24CheckName(Q24Check check);
@@ -111,6 +112,7 @@ struct Q24RunVerdict {
     Q24Check check;
     uint32_t frames;
     Q24FrameScore total;
+    double edges[4];
 };
 
 struct Q24Press {
@@ -151,7 +153,7 @@ private:
         double re, im;
     };
     void endBlock();
-    Q24Check judgeFrame(char& key, Q24FrameScore& score) const;
+    Q24Check judgeFrame(char& key, Q24FrameScore& score, double* power) const;
     bool harmonicChecked(int low, int high, int group) const;
     void windowFrame(std::vector<double>& out) const;
     void powersAt(const double* frequency, int count, double* power) const;
@@ -186,6 +188,8 @@ private:
     double ringEnergy[FRAME_BLOCKS] = {};
     uint32_t newest = FRAME_BLOCKS - 1;
     uint64_t blocks = 0;
+    enum { HISTORY = 256 };
+    double toneHistory[HISTORY][8] = {};
 
     Q24PressTracker tracker;
     std::vector<Q24Press> completed;

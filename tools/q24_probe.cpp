@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
         const Q24RunVerdict& r = runs[k];
         double n = r.frames;
         std::printf("%s[\"%c\",%llu,%llu,\"%s\",{\"frames\":%u,\"share\":%.3f,\"guard\":%.3f,\"rival\":%.3f,"
-                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f]}]",
+                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f],\"edges\":[%.4f,%.4f,%.4f,%.4f]}]",
                     k ? "," : "", r.key, (unsigned long long)r.startSample, (unsigned long long)r.endSample,
                     q24CheckName(r.check), r.frames, r.total.share / n, r.total.guard / n, r.total.rival / n,
-                    r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n);
+                    r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n, r.edges[0], r.edges[1], r.edges[2], r.edges[3]);
     }
     std::printf("],\"expected\":[");
     uint64_t frameLength = uint64_t(Q24Detector::FRAME_BLOCKS) * uint64_t(std::lround(rate / 400.0));

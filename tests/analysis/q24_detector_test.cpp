@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/analysis/q24_signals.h"
@@ -237,6 +238,76 @@ TEST(Q24Detector, LoneTonesAndTheEnd) {
     std::vector<Q24Press> presses = detectPresses(RATE, as16Bit(cut));
     ASSERT_EQ(keysOf(presses), "B") << "the press still open at the end";
     EXPECT_NEAR(double(presses[0].endSample), 1200, 80);
+}
+
+// Samples of a sum of sines (Hz, amplitude in the generator's units, first and
+// one-past-last sample), for sounds that are no key.
+std::vector<double> sines(size_t length, const std::vector<std::vector<double>>& parts) {
+    std::vector<double> out(length, 0.0);
+    for (const std::vector<double>& p : parts)
+        for (size_t n = size_t(p[2]); n < size_t(p[3]) && n < length; ++n)
+            out[n] += p[1] * std::sin(2 * 3.14159265358979323846 * p[0] * n / RATE);
+    return out;
+}
+
+struct Verdicts {
+    std::string keys;
+    std::vector<Q24Check> frameChecks, runChecks;
+};
+
+Verdicts verdictsOf(const std::vector<double>& values) {
+    Signal signal(RATE);
+    signal.appendSamples(values);
+    std::vector<float> samples = as16Bit(signal);
+    Q24Detector detector;
+    detector.setRate(RATE);
+    std::vector<Q24FrameVerdict> frames;
+    std::vector<Q24RunVerdict> runs;
+    detector.logTo(&frames, &runs);
+    detector.feed(samples.data(), samples.size());
+    detector.finish();
+    Verdicts v;
+    v.keys = keysOf(detector.presses());
+    for (const Q24FrameVerdict& f : frames) v.frameChecks.push_back(f.check);
+    for (const Q24RunVerdict& r : runs) v.runChecks.push_back(r.check);
+    return v;
+}
+
+bool has(const std::vector<Q24Check>& checks, Q24Check check) {
+    return std::find(checks.begin(), checks.end(), check) != checks.end();
+}
+
+// A voice of 192 Hz: its 4th and 7th harmonics (768 and 1344 Hz) pass as the
+// tones of 5, the others beside them (8 dB weaker) give it away. Without the 8th
+// and 14th, the tones' second harmonics, which a check of their own refuses.
+TEST(Q24Detector, VoicedHarmonicsOnAKeyAreRefused) {
+    std::vector<std::vector<double>> harmonics;
+    for (int h = 2; h <= 16; ++h)
+        if (h != 8 && h != 14) harmonics.push_back({192.0 * h, h == 4 || h == 7 ? 20.0 : 8.0, 800, 2400});
+    Verdicts v = verdictsOf(sines(3200, harmonics));
+    EXPECT_EQ(v.keys, "");
+    EXPECT_TRUE(has(v.frameChecks, Q24_VOICED) || has(v.runChecks, Q24_PRESS_VOICED));
+    // The same two harmonics alone are a key.
+    EXPECT_EQ(verdictsOf(sines(3200, {{768, 20, 800, 2400}, {1344, 20, 800, 2400}})).keys, "5");
+}
+
+// Two notes that overlap by 100 ms, each held past it at both ends, are no key;
+// the same tones starting and stopping together are.
+TEST(Q24Detector, TonesThatDoNotStartAndStopTogetherAreRefused) {
+    Verdicts notes = verdictsOf(sines(4800, {{697, 20, 400, 4400}, {1209, 20, 1600, 2400}}));
+    EXPECT_EQ(notes.keys, "");
+    EXPECT_TRUE(has(notes.runChecks, Q24_PRESS_EDGES));
+    EXPECT_EQ(verdictsOf(sines(4800, {{697, 20, 1600, 2400}, {1209, 20, 1600, 2400}})).keys, "1");
+}
+
+// A codec changes a tone's level from one 20 ms frame to the next: steps of 8 dB
+// keep the key.
+TEST(Q24Detector, LevelStepsBetweenCodecFrames) {
+    Signal signal(RATE);
+    signal.appendSilence(800);
+    for (int k = 0; k < 5; ++k) signal.appendKey('9', 160, shapeAt(k % 2 ? -14 : -22, k % 2 ? -16 : -24));
+    signal.appendSilence(800);
+    EXPECT_EQ(keysOf(detectPresses(RATE, as16Bit(signal))), "9");
 }
 
 }  // namespace
