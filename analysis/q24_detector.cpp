@@ -34,15 +34,15 @@ const double FREQUENCY_TOLERANCE = 0.025;
 const double HALVES_RATIO = 0.3162;     // 10 dB, in amplitude
 const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
 const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
-const double MIN_ENERGY_SHARE = 0.15;
+const double MIN_ENERGY_SHARE = 0.08;
 const double MAX_HARMONIC = 0.1;        // 10 dB, in power
-const double MAX_GUARD = 0.6;           // the nine guard bins together, over the tones' mean power
+const double MAX_GUARD = 1.0;           // the nine guard bins together, over the tones' mean power
 // The same measures' means over a press's frames. A key in white noise of its own
 // power (0 dB) averages about 0.5, 0.2 and 0.07 (its first and last frames pull
 // the share down); the speech that passes frame by frame about 0.42, 0.32 and
 // 0.16. Set on 30 minutes of speech in three sets of voices, at 8 and 22.05 kHz.
-const double PRESS_SHARE = 0.2;
-const double PRESS_GUARD = 0.4;
+const double PRESS_SHARE = 0.15;
+const double PRESS_GUARD = 0.5;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
