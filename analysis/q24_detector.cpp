@@ -47,6 +47,8 @@ const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;
+const double PRESS_VOICING_OFF = 0.01;  // ... and with a tone more than VOICED_OFFSET off nominal
+const double VOICED_OFFSET = 0.006;
 const double PRESS_EDGE = 0.15;        // a tone's power a frame off the press's ends over its power within
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
@@ -225,10 +227,17 @@ void Q24Detector::emit(const Q24FrameRun& run) {
                      : run.total.guard / frames > PRESS_GUARD ? Q24_PRESS_GUARD
                      : run.total.rival / frames > PRESS_RIVAL ? Q24_PRESS_RIVAL
                                                               : Q24_PASSED;
-    if (check == Q24_PASSED && run.total.voiced > PRESS_VOICING * run.total.voicedFrames) check = Q24_PRESS_VOICED;
     int row = 0, column = 0;
     while (row < 3 && !std::strchr(KeypadKeys[row], run.key)) ++row;
     while (column < 3 && KeypadKeys[row][column] != run.key) ++column;
+    const double expected[2] = {nominal(row), nominal(4 + column)};
+    // Harmonics beside the tones refuse a press; weaker ones still do when a tone
+    // is also off nominal, as a voice's harmonics mostly are.
+    double voiced = run.total.voicedFrames > 0 ? run.total.voiced / run.total.voicedFrames : 0;
+    double off = std::fmax(std::fabs(run.total.offset[0] / frames / expected[0]),
+                           std::fabs(run.total.offset[1] / frames / expected[1]));
+    if (check == Q24_PASSED && (voiced > PRESS_VOICING || (voiced > PRESS_VOICING_OFF && off > VOICED_OFFSET)))
+        check = Q24_PRESS_VOICED;
     // Each tone before and after the press against its level within it (the frames
     // one frame length off either end do not overlap it).
     uint64_t latest = blocks / 2 - 1;
@@ -243,7 +252,6 @@ void Q24Detector::emit(const Q24FrameRun& run) {
             if (run.lastFrame + 4 <= latest) edge[1][g] = toneHistory[(run.lastFrame + 4) % HISTORY][b] / within;
         }
     }
-    const double expected[2] = {nominal(row), nominal(4 + column)};
     for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
         double mean = run.total.offset[g] / frames;
         double spread = std::sqrt(std::fmax(0.0, run.total.offsetSquared[g] / frames - mean * mean));
