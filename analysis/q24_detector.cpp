@@ -37,10 +37,11 @@ const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
 const double MIN_ENERGY_SHARE = 0.08;
 const double MAX_HARMONIC = 0.1;        // 10 dB, in power
 const double MAX_GUARD = 1.0;           // the nine guard bins together, over the tones' mean power
-// The same measures' means over a press's frames. A key in white noise of its own
-// power (0 dB) averages about 0.5, 0.2 and 0.07 (its first and last frames pull
-// the share down); the speech that passes frame by frame about 0.42, 0.32 and
-// 0.16. Set on 30 minutes of speech in three sets of voices, at 8 and 22.05 kHz.
+// The press's checks, on means over its frames. A key in white noise of its own
+// power (0 dB) averages a share of about 0.5, guard 0.2 and rival 0.07. These and
+// the voicing, frequency and edge limits were set on the tuning half of the
+// study's material (bench/q24_material.py): keys under speech and music, talk-off
+// on speech and music at three levels, codecs.
 const double PRESS_SHARE = 0.15;
 const double PRESS_GUARD = 0.5;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB

@@ -6,60 +6,83 @@
 //
 // How:
 //   - Above 8400 Hz the samples first pass a 4th-order Butterworth low-pass at
-//     3700 Hz, so that the frame energy below means the telephone band whatever
-//     the rate. Up to 8400 Hz the samples go in as they are.
+//     3700 Hz (two LowPassBiquad sections), so that the frame energy below means
+//     the telephone band whatever the rate. Up to 8400 Hz they go in as they are.
 //   - 25 Goertzel filters (the eight tones, their second harmonics and nine guard
 //     frequencies: 447-597 Hz, 1041-1109 Hz, 1733 and 1783 Hz) run over
 //     sub-blocks of 2.5 ms (M = round(rate / 400) samples); each sub-block's
 //     result is turned to one phase reference, so sub-blocks add up into longer
 //     DFTs. Every 5 ms (two sub-blocks) the last 20 ms (eight sub-blocks) are one
-//     analysis frame, judged on its own:
+//     analysis frame, judged on its own; the reason a frame fails is its Q24Check:
 //       1. the strongest tone of each group, each of at least -53 dBFS (a sine of
 //          peak 1.0 is 0 dBFS);
 //       2. relative peak: every other tone of its group at least 6 dB weaker;
 //       3. frequency: the phase step between the frame's two 10 ms halves gives
 //          the offset to within 100 Hz steps, the step between 5 ms quarters
 //          picks the step (good to ±100 Hz); both tones within ±2.5 % of nominal;
-//       4. both halves of the frame hold each tone within 6 dB (a frame that
-//          reaches past a tone's edge by more than a quarter fails);
+//       4. both halves of the frame hold each tone within 10 dB: a codec may
+//          change a tone's level from one of its 20 ms frames to the next, a
+//          frame that reaches past a tone's edge by more than about a third fails;
 //       5. twist, from the levels corrected for the frequency offset: high group
 //          10 dB weaker to 6 dB stronger than low group;
-//       6. the two tones hold at least 35 % of the frame's energy;
-//       7. each tone's second harmonic at least 10 dB below it (speech); not
-//          for the low tone of keys 2, 6 and C, whose harmonic lies within 71 Hz
-//          of the high tone;
-//       8. the guard filters together under 0.6 times the tones' mean power
-//          (voiced speech that matches a key with two harmonics has others there).
+//       6. the two tones hold at least 8 % of the frame's energy;
+//       7. each tone's second harmonic at least 10 dB below it; not for the low
+//          tone of keys 2, 6 and C, whose harmonic lies within 71 Hz of the high;
+//       8. the guard filters together under the tones' mean power;
+//       9. voicing, every other frame (frames overlap by three quarters): if the
+//          two tones' ratio is within 1.2 % of m/n, as harmonics n and m of one
+//          fundamental of 70 Hz or more would be, the frame's samples under a Hann
+//          window are measured at harmonics n - 1, n + 1, m - 1 and m + 1 (those
+//          in the band and 110 Hz or more from both tones) and at n - 1.5 and
+//          m + 1.5, between harmonics; the third strongest of the four over that
+//          floor, over the weaker tone's power, is the frame's voicing, and above
+//          0.25 the frame fails. A key has only the line's noise there (voicing
+//          about 0), a voice its other harmonics (0.02 to 0.25 on the speech
+//          that passes 1-8).
 //     A frame that passes all gives its key.
 //   - Q24PressTracker joins the frames: at least 5 frames of a key make a press,
 //     up to 6 frames without it are bridged. The press as a whole must then hold,
-//     as means over its frames, at least 42 % of the energy in the tones, guard
-//     filters under 0.4 and rival tones 8.5 dB down: a key in white noise of its
-//     own power keeps about 0.5, 0.2 and 11 dB, the speech that passes frame by
-//     frame about 0.42, 0.32 and 8 dB.
+//     as means over its frames: at least 15 % of the energy in the tones, guard
+//     under 0.5 and rival tones 8.5 dB down; voicing at most 0.03, or 0.01 where
+//     a tone is also more than 0.6 % off nominal (a voice's harmonics mostly are;
+//     a key's tones seldom); each tone's mean frequency within 1.75 % of nominal
+//     (a press measures it to about 1 Hz; notes of music and the harmonics that
+//     pass a frame's ±2.5 % mostly lie further off) and its frame-to-frame
+//     spread under 12 Hz; and the tones must start and stop together: a press
+//     whose key has a tone, a frame off both its ends, at more than 0.15 of its
+//     power within the press is refused (two notes of music that overlap).
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
 //     last frame's end.
 //
-// Limits, measured at 8 kHz on 16-bit signals (tests/analysis/q24_*):
-//   - frequency: every key with either tone up to 2.25 % off, none from 2.75 % off
-//     (±1.5 % must be accepted, ±3.5 % rejected);
+// Limits, measured at 8 kHz on 16-bit signals (tests/analysis/q24_*, and the
+// study of bench/q24_study.py on the held-out half of its material):
+//   - frequency: every key with either tone up to 1.5 % off, 15 or 16 of 16 at
+//     1.75 %, none from 2.0 % off (±1.5 % must be accepted, ±3.5 % rejected);
 //   - twist: high group up to 5.75 dB stronger, low group up to 9.75 dB;
-//   - timing: every tone of 36 ms or more is one press, none of 29 ms or less;
-//     pauses of 27.5 ms or more separate two presses, breaks up to 15 ms are
-//     bridged; start and end within 5.7 ms of the tone's edges;
+//   - timing: every tone of 33 ms or more is one press, none of 26 ms or less;
+//     pauses of 28 ms or more separate two presses, breaks up to 23 ms are
+//     bridged; start and end within 3.6 ms of the tone's edges;
 //   - level: every key from 0 dBFS per tone (the pair clipped at full scale) to
 //     -52.5 dBFS, nothing from -53.5 dBFS down;
 //   - white noise: every key right from 3 dB SNR (both tones' power over the
-//     noise's), 98.1 % at 0 dB (at least 96 of every 100), never a wrong or
+//     noise's), 97.7 % at 0 dB (at least 95 of every 100), never a wrong or
 //     extra key;
-//   - speech: no press in 30 minutes of espeak-ng speech in six languages, at
-//     22.05 kHz and resampled to 8 kHz.
+//   - talk-off: no press in 2.1 hours of Festival and espeak-ng speech at its
+//     level and 6 dB louder, at 8 and 44.1 kHz; a few when it is 12 dB louder and
+//     clipped; music that holds two notes near a key's tones, starting and
+//     stopping together, still passes (a few presses an hour);
+//   - keys under speech: those weaker than the speech by 5-10 dB are mostly lost
+//     (the rival, guard and share checks, which speech that strong fills); AMR-NB
+//     at 4.75 kbit/s bends the twist and the levels of short tones too far for
+//     about one press in seven (README, "The q24 detector", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample: the
 // low-pass above 8400 Hz, 32 multiply-adds (25 filters padded to 32), one square;
-// per 2.5 ms a few hundred operations more. 30 to 47 M samples per second at
-// 8 kHz on one core of the build machine (bench/bench_detectors_hour).
+// per 2.5 ms a few hundred operations more, and on frames that pass 1-8 (in keys
+// and what resembles them) a window and up to twelve recurrences over the frame
+// every 10 ms. 40 to 45 M samples per second at 8 kHz on one core of the build
+// machine (bench/bench_detectors_hour).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the

@@ -10,11 +10,11 @@
 // key's press then starts at its own first frame), or at finish(). Before a run
 // is a press, a frame of another key starts a new run in its place.
 //
-// With the detector's hop of 5 ms and frames of 20 ms that need three quarters
-// of their length in tone, a tone of T ms gives T/5 - 1 frames, give or take one:
-// 40 ms gives 6 or 7 (a press), 20 ms 2 or 3 (none); a pause of P ms gives
-// P/5 + 2 frames without the key, give or take one: 40 ms gives at least 9 (two
-// presses), a break of 10 ms inside a tone at most 6 (bridged). Five frames and
+// With the detector's hop of 5 ms and frames of 20 ms that need about two thirds
+// of their length in tone, a tone of T ms gives (T - 6)/5 + 1 frames, give or
+// take one: 40 ms gives 7 or 8 (a press), 20 ms 3 or 4 (none); a pause of P ms
+// gives about (P + 6)/5 frames without the key: 40 ms gives at least 9 (two
+// presses), a break of 10 ms inside a tone at most 4 (bridged). Five frames and
 // not four: voiced speech that passes as a key seldom holds it for 30 ms.
 #include <cstdint>
 
