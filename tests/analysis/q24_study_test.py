@@ -3,7 +3,8 @@
 --sample: a few minutes of Festival and espeak-ng speech, four music tracks,
 keys added to both, tone sets through every codec), made here at test time.
 
-The floors below sit a little under what the receiver measured on this sample
+No press may come of the sample's speech and music (at its level, +6 and +12
+dB); the floors below sit a little under what the receiver measured on this sample
 (see README, "The q24 detector"); the goals themselves and the whole sets are
 bench/q24_study.py's. A fault in the receiver, the probe or the material shows
 as a figure falling through its floor.
@@ -20,9 +21,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BENCH = os.path.join(HERE, "..", "..", "bench")
 
 # codec: the least share of its keys right (none may be wrong or extra)
-CODEC_FLOORS = {"gsm": 0.96, "amr-nb-4.75": 0.78, "amr-nb-12.2": 0.99, "opus-8": 0.92, "opus-12": 0.99,
+CODEC_FLOORS = {"gsm": 0.96, "amr-nb-4.75": 0.80, "amr-nb-12.2": 0.99, "opus-8": 0.92, "opus-12": 0.99,
                 "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.95}
-KEYS_RIGHT = 0.66     # of the keys added to speech and music
+KEYS_RIGHT = 0.70     # of the keys added to speech and music
 KEYS_BAD = 0.005      # wrong or extra, of the keys added
 
 
@@ -41,7 +42,7 @@ def main():
 
     faults = []
     for name, row in figures["talkoff"].items():
-        if name.startswith("speech") and any(row["presses"]):
+        if any(row["presses"]):
             faults.append("%s: %s presses at its level / +6 / +12 dB" % (name, row["presses"]))
     keys = figures["keys"]["both"]
     if keys["right"] < KEYS_RIGHT or keys["bad"] > KEYS_BAD:
