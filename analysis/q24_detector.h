@@ -36,9 +36,10 @@
 //          in the band and 110 Hz or more from both tones) and at n - 1.5 and
 //          m + 1.5, between harmonics; the third strongest of the four over that
 //          floor, over the weaker tone's power, is the frame's voicing, and above
-//          0.25 the frame fails. A key has only the line's noise there (voicing
-//          about 0), a voice its other harmonics (0.02 to 0.25 on the speech
-//          that passes 1-8).
+//          0.25 the frame fails. A key has only the line's noise there, a voice
+//          its other harmonics: as press means on the tuning material, 95 % of
+//          keys under 0.0035, the runs of speech and music that pass 1-8 a
+//          median of 0.018 and up to 0.25.
 //     A frame that passes all gives its key.
 //   - Q24PressTracker joins the frames: at least 5 frames of a key make a press,
 //     up to 6 frames without it are bridged. The press as a whole must then hold,
