@@ -3,22 +3,10 @@
 #include <cstring>
 
 #include "analysis/key_classifier.h"
-#include "analysis/tone_tables.h"
 #include "audio/sample_conversion.h"
 #include "decode/shared_rows.h"
 
 namespace {
-
-// The window builds both tables when its dialog initialises; here the first
-// decoder does, once for every thread.
-void buildTablesOnce() {
-    static const bool built = [] {
-        buildSineTable(SineTable);
-        windowTable.build(ToneDetector::BLOCK_LENGTH);
-        return true;
-    }();
-    (void)built;
-}
 
 const uint32_t PIECE_BYTES = 64 * 1024;
 // Above this a block is not held whole (only rates with frames of megabytes get there).
@@ -32,7 +20,7 @@ bool isStandardInput(const PathChar* path) { return path[0] == '-' && path[1] ==
 int FileDecoder::open(const PathChar* path, const InputKind& kind, DetectorKind detectorKind) {
     close();
     this->kind = detectorKind;
-    buildTablesOnce();
+    buildToneTablesOnce();
     const PathChar* file = isStandardInput(path) ? nullptr : path;
     int result = kind.raw ? input.openRaw(file, kind.encoding.c_str(), kind.rate, kind.channels)
                  : file   ? input.openWavFile(file)

@@ -4,6 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "analysis/tone_detector.h"
+#include "analysis/tone_tables.h"
+
 namespace {
 
 std::mutex guard;
@@ -20,4 +23,13 @@ std::shared_ptr<const ToneRows> sharedRows(const uint16_t increments[TONE_COUNT]
     if (kept.size() >= KEPT_ROW_SETS) kept.erase(kept.begin());
     kept.push_back(rows);
     return rows;
+}
+
+void buildToneTablesOnce() {
+    static const bool built = [] {
+        buildSineTable(SineTable);
+        windowTable.build(ToneDetector::BLOCK_LENGTH);
+        return true;
+    }();
+    (void)built;
 }

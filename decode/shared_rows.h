@@ -12,3 +12,7 @@
 enum { KEPT_ROW_SETS = 4 };
 
 std::shared_ptr<const ToneRows> sharedRows(const uint16_t increments[TONE_COUNT]);
+
+// The window builds the sine and window tables when its dialog initialises;
+// here the first decoder or receiver does, once for every thread.
+void buildToneTablesOnce();

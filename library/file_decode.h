@@ -1,0 +1,9 @@
+#pragma once
+// A whole file through the command line's own FileDecoder (and ClipDecoder),
+// every record into the sink, as zerbafon-decode reads that file.
+#include "library/records.h"
+
+// ZERBAFON_OK, or the file's error as a zerbafon_status.
+int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafon_file_info& info);
+// The command line's text for a file's error status; null for any other status.
+const char* fileErrorText(int status);
