@@ -289,7 +289,7 @@ int main(int argc, char **argv) {
         threads("q24");
     }
     if (load(argv[2])) {
-        same_records("clip", "012"); /* DTMF, Bell 202, V.23 */
+        same_records("clip", "201"); /* DTMF, Bell 202, V.23 */
         threads("clip");
         misuse();
     }
