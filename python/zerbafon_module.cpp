@@ -1,0 +1,224 @@
+// zerbafon._zerbafon: the C library for Python. Records are gathered in C++
+// while the GIL is released (no Python object is touched then) and turned into
+// dicts with the JSON output's field names once it is held again.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "zerbafon.h"
+
+namespace py = pybind11;
+
+namespace {
+
+struct Field {
+    bool present = false;
+    std::string bytes;
+};
+
+struct Message {
+    zerbafon_message record;  // its pointers are not used once copied
+    Field time, number, name;
+};
+
+// What one call found.
+struct Records {
+    bool grid = false;
+    std::vector<zerbafon_press> presses;
+    std::vector<Message> messages;
+
+    void add(const zerbafon_message& m) {
+        Message copy;
+        copy.record = m;
+        auto keep = [](Field& field, const char* bytes, size_t length) {
+            field.present = bytes != nullptr;
+            if (bytes) field.bytes.assign(bytes, length);
+        };
+        keep(copy.time, m.time, m.time_length);
+        keep(copy.number, m.number, m.number_length);
+        keep(copy.name, m.name, m.name_length);
+        messages.push_back(std::move(copy));
+    }
+};
+
+void onPress(void* user, const zerbafon_press* press) { static_cast<Records*>(user)->presses.push_back(*press); }
+void onMessage(void* user, const zerbafon_message* message) { static_cast<Records*>(user)->add(*message); }
+
+PyObject* errorType = nullptr;  // zerbafon.Error
+
+[[noreturn]] void raise(int status, const std::string& prefix = std::string()) {
+    PyObject* type = status == ZERBAFON_ERROR_DETECTOR || status == ZERBAFON_ERROR_RATE ? PyExc_ValueError
+                     : status == ZERBAFON_ERROR_MEMORY                                  ? PyExc_MemoryError
+                                                                                        : errorType;
+    PyErr_SetString(type, (prefix + zerbafon_strerror(status)).c_str());
+    throw py::error_already_set();
+}
+
+py::object text(const Field& field) {
+    if (!field.present) return py::none();
+    // Byte for code point, as json.loads reads the command line's \u00XX escapes.
+    return py::reinterpret_steal<py::object>(PyUnicode_DecodeLatin1(field.bytes.data(), Py_ssize_t(field.bytes.size()), nullptr));
+}
+
+py::object name(const char* value) { return value ? py::object(py::str(value)) : py::object(py::none()); }
+
+const char* absence(int reason) {
+    return reason == ZERBAFON_ABSENCE_PRIVATE ? "private" : reason == ZERBAFON_ABSENCE_UNAVAILABLE ? "unavailable" : nullptr;
+}
+
+py::dict pressDict(const zerbafon_press& p, bool grid) {
+    py::dict d;
+    d["key"] = std::string(1, p.key);
+    if (grid) {
+        d["firstBlock"] = p.first_block;
+        d["blockCount"] = p.block_count;
+    }
+    d["start"] = p.start;
+    d["end"] = p.end;
+    return d;
+}
+
+py::dict messageDict(const Message& message) {
+    const zerbafon_message& m = message.record;
+    static const char* const standards[] = {"bell202", "v23", "dtmf"};
+    py::dict d;
+    d["standard"] = standards[m.standard];
+    d["start"] = m.start;
+    if (m.standard == ZERBAFON_DTMF) d["type"] = std::string(1, char(m.type));
+    else d["type"] = m.type;
+    d["checksum"] = name(m.checksum == ZERBAFON_CHECKSUM_OK ? "ok" : m.checksum == ZERBAFON_CHECKSUM_BAD ? "bad" : nullptr);
+    d["time"] = text(message.time);
+    d["number"] = text(message.number);
+    d["name"] = text(message.name);
+    d["numberAbsent"] = name(absence(m.number_absent));
+    d["nameAbsent"] = name(absence(m.name_absent));
+    return d;
+}
+
+py::list recordList(const Records& records) {
+    py::list list;
+    for (const zerbafon_press& press : records.presses) list.append(pressDict(press, records.grid));
+    for (const Message& message : records.messages) list.append(messageDict(message));
+    return list;
+}
+
+std::string pathBytes(const py::object& path) {
+    py::bytes encoded = py::module_::import("os").attr("fsencode")(path);
+    return encoded;
+}
+
+py::list decode(const py::object& path, const std::string& detector) {
+    std::string file = pathBytes(path);
+    Records records;
+    records.grid = detector == "grid";
+    zerbafon_callbacks callbacks = {onPress, onMessage, &records};
+    int status;
+    {
+        py::gil_scoped_release release;
+        status = zerbafon_decode_file(file.c_str(), detector.c_str(), &callbacks, nullptr);
+    }
+    if (status != ZERBAFON_OK) raise(status, py::str(path).cast<std::string>() + ": ");
+    return recordList(records);
+}
+
+class Receiver {
+public:
+    Receiver(uint32_t rate, const std::string& detector) : rate(rate), detector(detector) {
+        int status = zerbafon_open(detector.c_str(), rate, nullptr, &receiver);
+        if (status != ZERBAFON_OK) raise(status);
+    }
+    ~Receiver() { zerbafon_close(&receiver); }
+
+    py::list feed(const py::array& samples) {
+        if (samples.ndim() != 1)
+            throw py::value_error("samples must be one-dimensional, not of " + std::to_string(samples.ndim()) +
+                                  " dimensions");
+        bool int16 = py::isinstance<py::array_t<int16_t>>(samples);
+        bool float32 = py::isinstance<py::array_t<float>>(samples);
+        bool float64 = py::isinstance<py::array_t<double>>(samples);
+        if (!int16 && !float32 && !float64)
+            throw py::type_error("samples must be int16, float32 or float64, not " +
+                                 py::str(samples.dtype()).cast<std::string>());
+        bool contiguous = samples.flags() & py::array::c_style;
+        Records records;
+        records.grid = detector == "grid";
+        int status;
+        {
+            py::gil_scoped_release release;
+            std::lock_guard<std::mutex> lock(guard);
+            if (int16 && contiguous) status = zerbafon_feed_int16(receiver, static_cast<const int16_t*>(samples.data()), size_t(samples.size()));
+            else if (float32 && contiguous) status = zerbafon_feed_float(receiver, static_cast<const float*>(samples.data()), size_t(samples.size()));
+            else if (int16) status = feedCopies<int16_t, int16_t>(samples, zerbafon_feed_int16);
+            else if (float32) status = feedCopies<float, float>(samples, zerbafon_feed_float);
+            else status = feedCopies<double, float>(samples, zerbafon_feed_float);
+            if (status == ZERBAFON_OK) take(records);
+        }
+        if (status != ZERBAFON_OK) raise(status);
+        return recordList(records);
+    }
+
+    py::list finish() {
+        Records records;
+        records.grid = detector == "grid";
+        int status;
+        {
+            py::gil_scoped_release release;
+            std::lock_guard<std::mutex> lock(guard);
+            status = zerbafon_finish(receiver);
+            if (status == ZERBAFON_OK) take(records);
+        }
+        if (status != ZERBAFON_OK) raise(status);
+        return recordList(records);
+    }
+
+    uint32_t rate;
+    std::string detector;
+
+private:
+    // A layout the library cannot take as it is (strided, or float64): through a
+    // small buffer, piece by piece.
+    template <typename From, typename To>
+    int feedCopies(const py::array& samples, int (*feed)(zerbafon_receiver*, const To*, size_t)) {
+        auto view = samples.unchecked<From, 1>();
+        To buffer[4096];
+        for (py::ssize_t at = 0; at < view.shape(0);) {
+            py::ssize_t n = std::min<py::ssize_t>(4096, view.shape(0) - at);
+            for (py::ssize_t k = 0; k < n; ++k) buffer[k] = To(view(at + k));
+            int status = feed(receiver, buffer, size_t(n));
+            if (status != ZERBAFON_OK) return status;
+            at += n;
+        }
+        return ZERBAFON_OK;
+    }
+
+    void take(Records& records) {
+        zerbafon_press press;
+        zerbafon_message message;
+        while (zerbafon_next_press(receiver, &press) == 1) records.presses.push_back(press);
+        while (zerbafon_next_message(receiver, &message) == 1) records.add(message);
+    }
+
+    zerbafon_receiver* receiver = nullptr;
+    std::mutex guard;  // one feed at a time, whichever thread
+};
+
+}  // namespace
+
+PYBIND11_MODULE(_zerbafon, m) {
+    m.doc() = "DTMF key presses and caller-ID messages in audio (libzerbafon)";
+    static py::exception<std::exception> error(m, "Error");
+    errorType = error.ptr();
+    m.attr("__version__") = zerbafon_version();
+    m.def("decode", &decode, py::arg("path"), py::arg("detector") = "q24",
+          "Every press (grid, q24) or caller-ID message (clip) in the file, as zerbafon-decode --json gives them.");
+    py::class_<Receiver>(m, "Receiver")
+        .def(py::init<uint32_t, const std::string&>(), py::arg("rate"), py::arg("detector") = "q24")
+        .def("feed", &Receiver::feed, py::arg("samples"),
+             "The next samples (1-D int16, float32 or float64); returns the records that ended.")
+        .def("finish", &Receiver::finish, "The end of the stream; returns the records still open.")
+        .def_readonly("rate", &Receiver::rate)
+        .def_readonly("detector", &Receiver::detector);
+}
