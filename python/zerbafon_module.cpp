@@ -49,11 +49,17 @@ void onMessage(void* user, const zerbafon_message* message) { static_cast<Record
 
 PyObject* errorType = nullptr;  // zerbafon.Error
 
-[[noreturn]] void raise(int status, const std::string& prefix = std::string()) {
-    PyObject* type = status == ZERBAFON_ERROR_DETECTOR || status == ZERBAFON_ERROR_RATE ? PyExc_ValueError
-                     : status == ZERBAFON_ERROR_MEMORY                                  ? PyExc_MemoryError
-                                                                                        : errorType;
-    PyErr_SetString(type, (prefix + zerbafon_strerror(status)).c_str());
+// zerbafon.Error for a file or a receiver, with the library's text in .text and
+// the file in .path (None for a receiver); ValueError and MemoryError for the rest.
+[[noreturn]] void raise(int status, const py::object& path = py::none()) {
+    const char* text = zerbafon_strerror(status);
+    if (status == ZERBAFON_ERROR_DETECTOR || status == ZERBAFON_ERROR_RATE) throw py::value_error(text);
+    if (status == ZERBAFON_ERROR_MEMORY) throw std::bad_alloc();
+    std::string message = path.is_none() ? std::string(text) : py::str(path).cast<std::string>() + ": " + text;
+    py::object error = py::reinterpret_borrow<py::object>(errorType)(message);
+    error.attr("text") = text;
+    error.attr("path") = path;
+    PyErr_SetObject(errorType, error.ptr());
     throw py::error_already_set();
 }
 
@@ -110,18 +116,31 @@ std::string pathBytes(const py::object& path) {
     return encoded;
 }
 
-py::list decode(const py::object& path, const std::string& detector) {
+// The file's records and what the JSON output says besides, as one dict:
+// sampleRate, then presses (and blockCount for grid, "detector" for the others)
+// or for clip the messages.
+py::dict decodeFile(const py::object& path, const std::string& detector) {
     std::string file = pathBytes(path);
     Records records;
     records.grid = detector == "grid";
     zerbafon_callbacks callbacks = {onPress, onMessage, &records};
+    zerbafon_file_info info = {};
     int status;
     {
         py::gil_scoped_release release;
-        status = zerbafon_decode_file(file.c_str(), detector.c_str(), &callbacks, nullptr);
+        status = zerbafon_decode_file(file.c_str(), detector.c_str(), &callbacks, &info);
     }
-    if (status != ZERBAFON_OK) raise(status, py::str(path).cast<std::string>() + ": ");
-    return recordList(records);
+    if (status != ZERBAFON_OK) raise(status, path);
+    py::dict result;
+    result["sampleRate"] = info.sample_rate;
+    if (!records.grid) result["detector"] = detector;
+    result[detector == "clip" ? "messages" : "presses"] = recordList(records);
+    if (records.grid) result["blockCount"] = info.block_count;
+    return result;
+}
+
+py::list decode(const py::object& path, const std::string& detector) {
+    return decodeFile(path, detector)[detector == "clip" ? "messages" : "presses"];
 }
 
 class Receiver {
@@ -214,6 +233,8 @@ PYBIND11_MODULE(_zerbafon, m) {
     m.attr("__version__") = zerbafon_version();
     m.def("decode", &decode, py::arg("path"), py::arg("detector") = "q24",
           "Every press (grid, q24) or caller-ID message (clip) in the file, as zerbafon-decode --json gives them.");
+    m.def("decode_file", &decodeFile, py::arg("path"), py::arg("detector") = "q24",
+          "The file's records with its sample rate (and block count for grid), as one zerbafon-decode --json object.");
     py::class_<Receiver>(m, "Receiver")
         .def(py::init<uint32_t, const std::string&>(), py::arg("rate"), py::arg("detector") = "q24")
         .def("feed", &Receiver::feed, py::arg("samples"),

@@ -3,13 +3,15 @@
     import zerbafon
     zerbafon.decode("call.wav")                     # [{"key": "5", "start": ..., "end": ...}, ...]
     zerbafon.decode("call.wav", detector="clip")    # the caller-ID messages
+    zerbafon.decode_file("call.wav")                # {"sampleRate": 8000, "detector": "q24", "presses": [...]}
     receiver = zerbafon.Receiver(8000, detector="q24")
     presses = receiver.feed(samples)                # numpy int16, float32 or float64
     presses += receiver.finish()
 
 Records are dicts with the field names of zerbafon-decode --json. A file that
-cannot be decoded raises zerbafon.Error with the command line's text.
+cannot be decoded raises zerbafon.Error with the command line's text (also in
+its .text, the file in its .path); a bad rate or detector raises ValueError.
 """
-from ._zerbafon import Error, Receiver, __version__, decode
+from ._zerbafon import Error, Receiver, __version__, decode, decode_file
 
-__all__ = ["Error", "Receiver", "decode", "__version__"]
+__all__ = ["Error", "Receiver", "decode", "decode_file", "__version__"]
