@@ -14,6 +14,7 @@ packages=(
   festvox-suopuhe-lj festvox-suopuhe-mv festival-czech festvox-czech-dita festival-ca festvox-ca-ona-hts
   ffmpeg libsox-fmt-all libopencore-amrnb0 python3-numpy
   fb-music-high planetblupi-music-ogg hyperrogue-music drascula-music singularity-music
+  pkg-config pybind11-dev python3-dev python3-pytest python3-distributed python3-setuptools python3-pip python3-venv
   fonts-liberation fonts-wine
 )
 

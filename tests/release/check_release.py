@@ -70,7 +70,9 @@ def check_deb(path):
         return
     listing = subprocess.run(["dpkg-deb", "--contents", path], capture_output=True, text=True)
     check(listing.returncode == 0, "dpkg-deb --contents %s: %s" % (path, listing.stderr))
-    for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1"):
+    for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1", "./usr/include/zerbafon.h",
+                   "./usr/lib/libzerbafon.so.1", "./usr/lib/libzerbafon.a", "./usr/lib/pkgconfig/zerbafon.pc",
+                   "./usr/lib/cmake/zerbafon/zerbafonConfig.cmake"):
         check(any(line.split()[-1] == wanted for line in listing.stdout.splitlines() if line.split()),
               "%s lacks %s" % (path, wanted))
 
