@@ -1,8 +1,8 @@
 # What a user downloads. On Windows (the cross builds): a zip of both programs, the
 # README as text, the samples and the licence, named zerbafon-VERSION-win64.zip or
 # -win32.zip; `cmake --build build/x86_64 --target package` writes it. On Linux:
-# `cmake --install` puts zerbafon-decode and its man page in place, and the same
-# package target makes a .deb of them.
+# `cmake --install` puts zerbafon-decode, its man page and libzerbafon (library/)
+# in place, and the same package target makes a .deb of them.
 set(CPACK_PACKAGE_NAME zerbafon)
 set(CPACK_PACKAGE_VENDOR "zerbafon")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Finds telephone keypad tones (DTMF) and caller ID in audio")
@@ -28,11 +28,15 @@ else()
   install(TARGETS zerbafon-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_SOURCE_DIR}/docs/zerbafon-decode.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+          ${CMAKE_SOURCE_DIR}/docs/libzerbafon.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zerbafon developers")
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  # libzerbafon.so.1: a shlibs file and the ldconfig trigger.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-triggers ${CMAKE_BINARY_DIR}/deb/triggers COPYONLY)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/deb/triggers)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_PACKAGE_CONTACT "zerbafon developers")
 endif()

@@ -73,7 +73,7 @@ def check_deb(path):
     for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1", "./usr/include/zerbafon.h",
                    "./usr/lib/libzerbafon.so.1", "./usr/lib/libzerbafon.a", "./usr/lib/pkgconfig/zerbafon.pc",
                    "./usr/lib/cmake/zerbafon/zerbafonConfig.cmake"):
-        check(any(line.split()[-1] == wanted for line in listing.stdout.splitlines() if line.split()),
+        check(any(wanted in line.split() for line in listing.stdout.splitlines()),
               "%s lacks %s" % (path, wanted))
 
 
