@@ -10,7 +10,8 @@ zerbafon-decode --json object ({"file", "sampleRate", "presses", ...}; with
 clip {"file", "sampleRate", "detector", "messages"}) or {"file", "error"} with
 the reader's text. Lines are written as their turn comes, so an interrupted run
 leaves a prefix of the output; run again, it decodes only the files not in OUT
-yet (a torn last line is dropped) and puts every line in the list's order.
+yet (a torn last line is dropped; files whose batch could not be run at all
+are tried again) and puts every line in the list's order.
 
 The work goes out in batches of files to the cluster's workers (every worker
 needs zerbafon importable and the paths readable under the same names); a
@@ -70,8 +71,12 @@ def list_paths(lines):
     return paths
 
 
+NOT_DECODED = "not decoded: "
+
+
 def _done_lines(out_path):
-    """The lines already in OUT by file; a torn or unreadable last line is cut off."""
+    """The lines already in OUT by file; a torn or unreadable last line is cut off.
+    Files whose batch could not be run are not done: they are tried again."""
     done = {}
     if not os.path.exists(out_path):
         return done
@@ -84,7 +89,8 @@ def _done_lines(out_path):
                 break
             if not raw.endswith(b"\n"):
                 break
-            done[record["file"]] = raw.decode("ascii").rstrip("\n")
+            if not record.get("error", "").startswith(NOT_DECODED):
+                done[record["file"]] = raw.decode("ascii").rstrip("\n")
             good += len(raw)
     with open(out_path, "r+b") as out:
         out.truncate(good)
@@ -129,7 +135,7 @@ def _write_next(pending, out):
     try:
         lines = future.result()
     except Exception as error:  # the batch could not be run at all (its workers kept dying)
-        lines = [json.dumps({"file": p, "error": "not decoded: %s" % error}) for p in paths]
+        lines = [json.dumps({"file": p, "error": NOT_DECODED + str(error)}) for p in paths]
     out.write("".join(line + "\n" for line in lines))
     out.flush()
     return len(lines)
@@ -142,7 +148,7 @@ def _put_in_order(out_path, paths):
     files = [json.loads(line)["file"] for line in lines]
     if files == list(paths):
         return
-    by_file = dict(zip(files, lines))
+    by_file = dict(zip(files, lines))  # a file tried again: its last line
     temporary = out_path + ".part"
     with open(temporary, "w", encoding="ascii") as out:
         out.write("".join(by_file[p] + "\n" for p in paths))

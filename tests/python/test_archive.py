@@ -155,3 +155,15 @@ def test_the_command_against_a_running_scheduler(decoder, folder, cluster, tmp_p
     assert done.returncode == 0, done.stderr
     expected, _ = cli_results(decoder, list_path, "grid")
     assert read_lines(out) == [expected[p] for p in some + [some[3]]]
+
+
+def test_files_not_decoded_are_tried_again(folder, cluster, tmp_path):
+    paths = archive.list_paths([folder])[:10]
+    lines = archive.decode_batch(paths, "q24")
+    out = str(tmp_path / "again.jsonl")
+    with open(out, "w") as f:
+        f.write(lines[0] + "\n" + json.dumps({"file": paths[1], "error": archive.NOT_DECODED + "KilledWorker"}) + "\n")
+        f.write("".join(line + "\n" for line in lines[2:5]))
+    assert archive.run(cluster, paths, out, "q24", batch=2) == 6
+    with open(out) as f:
+        assert f.read().splitlines() == lines
