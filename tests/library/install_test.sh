@@ -34,6 +34,9 @@ cc -std=c11 -Wall -Wextra -Werror "$source/library/example.c" $(pkg-config --cfl
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Wextra -Werror "$source/library/example.c" -static-libgcc \
   $(pkg-config --cflags zerbafon) "$PKG_CONFIG_PATH/../libzerbafon.a" $(pkg-config --static --libs-only-l zerbafon | sed 's/-lzerbafon//') -o "$work/pc_static"
+# The header is C++ as well.
+# shellcheck disable=SC2046
+c++ -std=c++11 -Wall -Wextra -Werror -fsyntax-only -x c++ "$source/library/example.c" $(pkg-config --cflags zerbafon)
 ldd "$work/pc_static" | grep -q libzerbafon && { echo "FAIL the static build loads the shared library"; failed=1; }
 LD_LIBRARY_PATH=$PKG_CONFIG_PATH/.. check pkg-config-shared "$work/pc_shared"
 check pkg-config-static "$work/pc_static"
