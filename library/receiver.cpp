@@ -6,6 +6,8 @@
 
 namespace {
 
+// Caller ID is read from 6 kHz up, as --clip is: Bell 202's space tone (2200 Hz)
+// and its filters need room below half the rate.
 const uint32_t CLIP_MIN_RATE = 6000;
 
 }  // namespace
