@@ -30,7 +30,9 @@ def cli_records(decoder, path, detector):
     name) or, for clip, its messages."""
     if detector == "clip":
         out = subprocess.run([decoder, "--clip", "--json", path], check=True, capture_output=True, text=True).stdout
+        # A file without a message has one record {"file", "messages": []}.
         lines = [json.loads(line) for line in out.splitlines()]
+        lines = [line for line in lines if "messages" not in line]
         for line in lines:
             del line["file"]
         return lines
