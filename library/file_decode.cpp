@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "audio/wav_reader.h"
 #include "decode/clip_decoder.h"
@@ -18,6 +19,7 @@ const struct {
     {WAV_CANNOT_OPEN, ZERBAFON_ERROR_CANNOT_OPEN}, {WAV_NO_RIFF, ZERBAFON_ERROR_NO_RIFF},
     {WAV_NO_FMT, ZERBAFON_ERROR_NO_FMT},           {WAV_BAD_FMT, ZERBAFON_ERROR_BAD_FMT},
     {WAV_NO_DATA, ZERBAFON_ERROR_NO_DATA},         {WAV_UNSUPPORTED, ZERBAFON_ERROR_UNSUPPORTED},
+    {WAV_OK, ZERBAFON_ERROR_READ},  // opened, then a read failed
 };
 
 int fileStatus(int result) {
@@ -43,7 +45,12 @@ int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafo
     std::unique_ptr<FileDecoder> decoder(new (std::nothrow) FileDecoder);
     if (!decoder) return ZERBAFON_ERROR_MEMORY;
     int result = decoder->open(path, InputKind(), kind == LIBRARY_GRID ? DETECTOR_GRID : DETECTOR_Q24);
-    if (result != WAV_OK) return fileStatus(result);
+    info.system_error = decoder->systemError();
+    if (result != WAV_OK) {
+        info.format = decoder->foundFormat().name;
+        info.format_article = decoder->foundFormat().article;
+        return fileStatus(result);
+    }
     info.sample_rate = decoder->sampleRate();
     if (kind == LIBRARY_GRID) {
         decodeGrid(*decoder, sink, info);
@@ -55,12 +62,31 @@ int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafo
         if (!clip) return ZERBAFON_ERROR_MEMORY;
         clip->decodeRest(*decoder, [&](const CallerIdMessage& message) { sink.message(message); });
     }
+    info.system_error = decoder->systemError();
     decoder->close();
-    return ZERBAFON_OK;
+    return info.system_error ? ZERBAFON_ERROR_READ : ZERBAFON_OK;
 }
 
 const char* fileErrorText(int status) {
+    if (status == ZERBAFON_ERROR_READ) return "Cannot read the input";
     for (const auto& error : FILE_ERRORS)
         if (error.status == status) return wavErrorText(error.result);
     return nullptr;
+}
+
+std::string fileMessage(const char* path, int status, const zerbafon_file_info& info) {
+    int result = WAV_CANNOT_OPEN;
+    for (const auto& error : FILE_ERRORS)
+        if (error.status == status) result = error.result;
+    FormatName format;
+    if (info.format) {
+        format.name = info.format;
+        format.article = info.format_article ? info.format_article : "a";
+    }
+    std::string name = path ? path : "";
+    std::string message = inputFailureText(name, result, info.system_error, format);
+    if (path) return message;
+    // Without the name: what follows it.
+    size_t skip = message.compare(0, 2, ": ") == 0 ? 2 : message.compare(0, 1, " ") == 0 ? 1 : 0;
+    return message.substr(skip);
 }

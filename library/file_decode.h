@@ -1,9 +1,13 @@
 #pragma once
 // A whole file through the command line's own FileDecoder (and ClipDecoder),
 // every record into the sink, as zerbafon-decode reads that file.
+#include <string>
+
 #include "library/records.h"
 
 // ZERBAFON_OK, or the file's error as a zerbafon_status.
 int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafon_file_info& info);
 // The command line's text for a file's error status; null for any other status.
 const char* fileErrorText(int status);
+// The command line's message for a file that failed (zerbafon_file_message).
+std::string fileMessage(const char* path, int status, const zerbafon_file_info& info);

@@ -4,7 +4,9 @@
 // built with exceptions.
 #include "zerbafon.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
 #include "library/file_decode.h"
 #include "library/receiver.h"
@@ -96,6 +98,18 @@ int zerbafon_decode_file(const char* path, const char* detector, const zerbafon_
         if (info) *info = found;
         return decoded;
     });
+}
+
+size_t zerbafon_file_message(const char* path, int status, const zerbafon_file_info* info, char* buffer, size_t size) {
+    try {
+        zerbafon_file_info none = {};
+        std::string message = fileMessage(path, status, info ? *info : none);
+        if (buffer && size) std::snprintf(buffer, size, "%s", message.c_str());
+        return message.size();
+    } catch (...) {
+        if (buffer && size) buffer[0] = 0;
+        return 0;
+    }
 }
 
 const char* zerbafon_strerror(int status) {

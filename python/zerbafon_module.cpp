@@ -49,14 +49,26 @@ void onMessage(void* user, const zerbafon_message* message) { static_cast<Record
 
 PyObject* errorType = nullptr;  // zerbafon.Error
 
-// zerbafon.Error for a file or a receiver, with the library's text in .text and
-// the file in .path (None for a receiver); ValueError and MemoryError for the rest.
-[[noreturn]] void raise(int status, const py::object& path = py::none()) {
-    const char* text = zerbafon_strerror(status);
+// zerbafon.Error: for a file with the command line's message ("a.wav: Cannot
+// open WAV file: No such file or directory"), the part after the name in .text
+// and the file in .path; for a receiver the status's text, .path None. ValueError
+// and MemoryError for the rest.
+[[noreturn]] void raise(int status, const zerbafon_file_info* info = nullptr, const py::object& path = py::none(),
+                        const std::string& file = std::string()) {
+    std::string text = zerbafon_strerror(status), message = text;
     if (status == ZERBAFON_ERROR_DETECTOR || status == ZERBAFON_ERROR_RATE) throw py::value_error(text);
     if (status == ZERBAFON_ERROR_MEMORY) throw std::bad_alloc();
-    std::string message = path.is_none() ? std::string(text) : py::str(path).cast<std::string>() + ": " + text;
-    py::object error = py::reinterpret_borrow<py::object>(errorType)(message);
+    if (info) {
+        auto fileMessage = [&](const char* name) {
+            std::string out(zerbafon_file_message(name, status, info, nullptr, 0) + 1, '\0');
+            out.resize(zerbafon_file_message(name, status, info, &out[0], out.size()));
+            return out;
+        };
+        text = fileMessage(nullptr);
+        message = fileMessage(file.c_str());
+    }
+    py::object error = py::reinterpret_borrow<py::object>(errorType)(
+        py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefaultAndSize(message.data(), Py_ssize_t(message.size()))));
     error.attr("text") = text;
     error.attr("path") = path;
     PyErr_SetObject(errorType, error.ptr());
@@ -130,7 +142,7 @@ py::dict decodeFile(const py::object& path, const std::string& detector) {
         py::gil_scoped_release release;
         status = zerbafon_decode_file(file.c_str(), detector.c_str(), &callbacks, &info);
     }
-    if (status != ZERBAFON_OK) raise(status, path);
+    if (status != ZERBAFON_OK) raise(status, &info, path, file);
     py::dict result;
     result["sampleRate"] = info.sample_rate;
     if (!records.grid) result["detector"] = detector;

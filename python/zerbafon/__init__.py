@@ -9,8 +9,9 @@
     presses += receiver.finish()
 
 Records are dicts with the field names of zerbafon-decode --json. A file that
-cannot be decoded raises zerbafon.Error with the command line's text (also in
-its .text, the file in its .path); a bad rate or detector raises ValueError.
+cannot be decoded raises zerbafon.Error with the command line's message
+("a.wav: Cannot find RIFF chunk"; the part after the name in .text, the file in
+.path); a bad rate or detector raises ValueError.
 """
 from ._zerbafon import Error, Receiver, __version__, decode, decode_file
 

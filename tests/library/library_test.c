@@ -262,6 +262,23 @@ static void misuse(void) {
         CHECK(status == files[k].status, "decode %s: %d", files[k].path ? files[k].path : "NULL", status);
     }
     CHECK(zerbafon_decode_file(signal_path, "q24", NULL, NULL) == ZERBAFON_OK, "decode without callbacks");
+
+    /* The command line's messages, with and without the name. */
+    zerbafon_file_info info;
+    char said[256];
+    int status = zerbafon_decode_file("/nonexistent/x.wav", "q24", NULL, &info);
+    size_t length = zerbafon_file_message("/nonexistent/x.wav", status, &info, said, sizeof said);
+    CHECK(strcmp(said, "/nonexistent/x.wav: Cannot open WAV file: No such file or directory") == 0 &&
+              length == strlen(said), "%s", said);
+    status = zerbafon_decode_file("/etc/hostname", "grid", NULL, &info);
+    CHECK(info.format && strcmp(info.format, "text") == 0, "the format found");
+    zerbafon_file_message(NULL, status, &info, said, sizeof said);
+    CHECK(strcmp(said, "is a text file, not WAV") == 0, "%s", said);
+    CHECK(zerbafon_file_message("x", status, &info, said, 4) == strlen("x is a text file, not WAV") &&
+              strcmp(said, "x i") == 0, "cut to the buffer: %s", said);
+    CHECK(zerbafon_file_message("x", status, &info, NULL, 0) > 0, "the length alone");
+    zerbafon_file_message(NULL, ZERBAFON_ERROR_NO_DATA, NULL, said, sizeof said);
+    CHECK(strcmp(said, "Cannot find data chunk") == 0, "%s", said);
     CHECK(strcmp(zerbafon_strerror(ZERBAFON_ERROR_NO_RIFF), "Cannot find RIFF chunk") == 0, "the reader's text");
     CHECK(strcmp(zerbafon_strerror(12345), "Unknown error") == 0, "unknown");
     CHECK(strcmp(zerbafon_version(), ZERBAFON_VERSION_STRING) == 0, "version");

@@ -69,8 +69,9 @@ def folder(tmp_path_factory):
     return str(root)
 
 
-def cli_results(decoder, list_path, detector):
-    """File to record as zerbafon-decode -j 1 --json gives them, and the decoded files' order."""
+def cli_results(decoder, list_path, detector, archive_paths):
+    """File to record as zerbafon-decode -j 1 --json gives them (a failed file's
+    record the message after its name), and the decoded files' order."""
     done = subprocess.run([decoder, "-j", "1", "--detector", detector, "--json", "--files-from", list_path],
                           capture_output=True, text=True)
     assert done.returncode == 1  # some files are broken
@@ -80,8 +81,9 @@ def cli_results(decoder, list_path, detector):
         results[record["file"]] = record
         order.append(record["file"])
     for line in done.stderr.splitlines():
-        name, text = line[len("zerbafon-decode: "):].rsplit(": ", 1)
-        results[name] = {"file": name, "error": text}
+        said = line[len("zerbafon-decode: "):]
+        name = next(p for p in archive_paths if said.startswith(p + ": ") or said.startswith(p + " is "))
+        results[name] = {"file": name, "error": said[len(name):].lstrip(": ")}
     return results, order
 
 
@@ -105,7 +107,7 @@ def test_cluster_with_a_worker_killed_gives_the_command_lines_results(decoder, f
         f.write(folder + "\n")
     paths = archive.list_paths([folder])
     assert len(paths) == FILES
-    expected, order = cli_results(decoder, list_path, "q24")
+    expected, order = cli_results(decoder, list_path, "q24", paths)
     assert order == [p for p in paths if "error" not in expected[p]]
     assert sum("error" in r for r in expected.values()) == FILES // 15
 
@@ -153,7 +155,7 @@ def test_the_command_against_a_running_scheduler(decoder, folder, cluster, tmp_p
     done = subprocess.run([sys.executable, "-m", "zerbafon.archive", "--scheduler", cluster.scheduler.address,
                            "--detector", "grid", "--batch", "5", list_path, out], capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
-    expected, _ = cli_results(decoder, list_path, "grid")
+    expected, _ = cli_results(decoder, list_path, "grid", some)
     assert read_lines(out) == [expected[p] for p in some + [some[3]]]
 
 

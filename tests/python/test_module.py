@@ -131,13 +131,17 @@ def test_layouts_the_library_cannot_take_as_they_are(signals):
 
 def test_errors_carry_the_texts(work, signals):
     broken = work / "broken.wav"
-    broken.write_bytes(b"RIFX" + bytes(40))
-    cases = [(str(broken), "Cannot find RIFF chunk"), (str(work / "missing.wav"), "Cannot open WAV file"),
-             (str(work), "Cannot open WAV file")]
-    for path, text in cases:
-        with pytest.raises(zerbafon.Error, match=text) as raised:
+    broken.write_bytes(b"RIFF" + bytes(40))
+    flac = work / "call.wav"
+    flac.write_bytes(b"fLaC" + bytes(60))
+    cases = [(str(broken), ": Cannot find RIFF chunk"), (str(flac), " is a FLAC file, not WAV"),
+             (str(work / "missing.wav"), ": Cannot open WAV file: No such file or directory"),
+             (str(work), ": Cannot open WAV file: Is a directory")]
+    for path, said in cases:
+        with pytest.raises(zerbafon.Error) as raised:
             zerbafon.decode(path)
-        assert raised.value.text == text and raised.value.path == path
+        assert str(raised.value) == path + said
+        assert raised.value.text == said.lstrip(": ") and raised.value.path == path
     with pytest.raises(ValueError, match="Unknown detector"):
         zerbafon.decode(signals[0], detector="dtmf")
     for rate, detector in ((0, "q24"), (3999, "q24"), (5999, "clip"), (0, "grid"), (2**32 - 1, "grid")):
