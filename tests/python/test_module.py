@@ -4,6 +4,7 @@ import json
 import os
 import random
 import subprocess
+import sys
 import threading
 import time
 import wave
@@ -183,3 +184,18 @@ def test_two_threads_decode_at_once(work):
     overlap = sum(max(0.0, min(a1, b1) - max(a0, b0)) for a0, a1 in spans[0] for b0, b1 in spans[1])
     busy = min(sum(b - a for a, b in spans[k]) for k in (0, 1))
     assert overlap > 0.5 * busy, (overlap, busy)
+
+
+def test_a_failed_read_is_the_command_lines_error(decoder, signals):
+    shim = os.environ.get("ZERBAFON_READ_SHIM")
+    if not shim:
+        pytest.skip("no read failure shim")
+    path = next(p for p in signals if p.endswith("keys16.wav"))
+    env = dict(os.environ, LD_PRELOAD=shim, READ_FAILURE_AT="20000", READ_FAILURE_PATH="keys16.wav")
+    code = ("import sys, zerbafon\n"
+            "try:\n    zerbafon.decode(sys.argv[1])\n    print('decoded')\n"
+            "except zerbafon.Error as error:\n    print(error)\n")
+    mine = subprocess.run([sys.executable, "-c", code, path], env=env, capture_output=True, text=True).stdout
+    cli = subprocess.run([decoder, "--detector", "q24", path], env=env, capture_output=True, text=True).stderr
+    assert mine.strip() == path + ": Cannot read the input: Input/output error"
+    assert cli.strip() == "zerbafon-decode: " + mine.strip()
