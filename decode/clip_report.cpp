@@ -72,25 +72,22 @@ std::string plainBytes(bool present, const std::string& bytes, AbsenceReason rea
     return out;
 }
 
-// The FSK message type's name, where it has one; null for DTMF.
-const char* typeName(const CallerIdMessage& m) {
+std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
+
+}  // namespace
+
+const char* messageTypeName(const CallerIdMessage& m) {
     if (m.standard == STANDARD_DTMF) return nullptr;
     return m.type == 0x04 ? "SDMF" : m.type == 0x80 ? "MDMF" : nullptr;
 }
 
-// Field k (month, day, hour, minute) of a time sent as MMDDHHMM, or -1 when
-// it was not sent or is not two digits.
-int timeField(const CallerIdMessage& m, int k) {
+int messageTimeField(const CallerIdMessage& m, int k) {
     size_t at = size_t(2 * k);
     if (!m.hasTime || m.time.size() < at + 2) return -1;
     char tens = m.time[at], units = m.time[at + 1];
     if (tens < '0' || tens > '9' || units < '0' || units > '9') return -1;
     return (tens - '0') * 10 + (units - '0');
 }
-
-std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
-
-}  // namespace
 
 void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     ++messageCount;
@@ -107,10 +104,10 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
                    "\"checksum\":%s,\"time\":%s,\"month\":%s,\"day\":%s,\"hour\":%s,\"minute\":%s,"
                    "\"number\":%s,\"name\":%s,\"numberAbsent\":%s,\"nameAbsent\":%s}\n",
                    jsonEscaped(file).c_str(), standardName(m.standard), start.c_str(), type.c_str(),
-                   jsonName(typeName(m)).c_str(), key.c_str(), jsonName(checksumName(m.checksum)).c_str(),
-                   jsonBytes(m.hasTime, m.time).c_str(), jsonNumber(timeField(m, 0)).c_str(),
-                   jsonNumber(timeField(m, 1)).c_str(), jsonNumber(timeField(m, 2)).c_str(),
-                   jsonNumber(timeField(m, 3)).c_str(), jsonBytes(m.hasNumber, m.number).c_str(),
+                   jsonName(messageTypeName(m)).c_str(), key.c_str(), jsonName(checksumName(m.checksum)).c_str(),
+                   jsonBytes(m.hasTime, m.time).c_str(), jsonNumber(messageTimeField(m, 0)).c_str(),
+                   jsonNumber(messageTimeField(m, 1)).c_str(), jsonNumber(messageTimeField(m, 2)).c_str(),
+                   jsonNumber(messageTimeField(m, 3)).c_str(), jsonBytes(m.hasNumber, m.number).c_str(),
                    jsonBytes(m.hasName, m.name).c_str(), jsonName(absenceName(m.numberAbsent)).c_str(),
                    jsonName(absenceName(m.nameAbsent)).c_str());
         return;
@@ -121,7 +118,7 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     headerWritten = true;
     if (severalFiles) outputText("%s\t", columnText(file).c_str());
     const char* checksum = checksumName(m.checksum);
-    const char* name = typeName(m);
+    const char* name = messageTypeName(m);
     outputText("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", start.c_str(), standardName(m.standard),
                type.c_str(), name ? name : "-", dtmf ? startKey.c_str() : "-", checksum ? checksum : "-",
                plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),

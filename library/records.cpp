@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "decode/clip_report.h"
+
 int detectorByName(const char* name, LibraryDetector& kind) {
     if (!name) return ZERBAFON_ERROR_DETECTOR;
     if (std::strcmp(name, "grid") == 0) kind = LIBRARY_GRID;
@@ -67,8 +69,11 @@ zerbafon_message messageRecord(const CallerIdMessage& m) {
     record.standard = standardNumber(m.standard);
     record.start = m.start;
     record.type = m.type;
+    record.type_name = messageTypeName(m);
     record.checksum = checksumNumber(m.checksum);
     field(m.hasTime, m.time, record.time, record.time_length);
+    int* parts[] = {&record.month, &record.day, &record.hour, &record.minute};
+    for (int k = 0; k < 4; ++k) *parts[k] = messageTimeField(m, k);
     field(m.hasNumber, m.number, record.number, record.number_length);
     field(m.hasName, m.name, record.name, record.name_length);
     record.number_absent = m.numberAbsent;  // the same letters

@@ -105,10 +105,17 @@ py::dict messageDict(const Message& message) {
     py::dict d;
     d["standard"] = standards[m.standard];
     d["start"] = m.start;
-    if (m.standard == ZERBAFON_DTMF) d["type"] = std::string(1, char(m.type));
+    bool dtmf = m.standard == ZERBAFON_DTMF;
+    std::string startKey(1, char(m.type));
+    if (dtmf) d["type"] = startKey;
     else d["type"] = m.type;
+    d["typeName"] = name(m.type_name);
+    d["startKey"] = dtmf ? py::object(py::str(startKey)) : py::object(py::none());
     d["checksum"] = name(m.checksum == ZERBAFON_CHECKSUM_OK ? "ok" : m.checksum == ZERBAFON_CHECKSUM_BAD ? "bad" : nullptr);
     d["time"] = text(message.time);
+    const char* const parts[] = {"month", "day", "hour", "minute"};
+    const int values[] = {m.month, m.day, m.hour, m.minute};
+    for (int k = 0; k < 4; ++k) d[parts[k]] = values[k] < 0 ? py::object(py::none()) : py::object(py::int_(values[k]));
     d["number"] = text(message.number);
     d["name"] = text(message.name);
     d["numberAbsent"] = name(absence(m.number_absent));
