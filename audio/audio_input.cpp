@@ -1,6 +1,19 @@
 #include "audio/audio_input.h"
 
+#include <cstring>
+#include <vector>
+
+#include "audio/format_name.h"
+#include "audio/live_input.h"
 #include "audio/sample_layout.h"
+#ifdef ZERBAFON_FFMPEG
+#include "audio/ffmpeg_input.h"
+#else
+class FfmpegInput {};  // never made in a build without FFmpeg
+#endif
+
+AudioInput::AudioInput() = default;
+AudioInput::~AudioInput() = default;
 
 int AudioInput::opened(int result, uint64_t offset, uint64_t bytes) {
     if (result != WAV_OK) {
@@ -59,7 +72,106 @@ int AudioInput::openRaw(const PathChar* path, const char* encoding, uint32_t rat
     return opened(WAV_OK, 0, stream.isRegularFile() ? stream.size() : uint64_t(TO_THE_END));
 }
 
+#ifdef ZERBAFON_FFMPEG
+namespace {
+
+// A file named as WAV keeps the WAV reader's texts whatever it holds: they are the window's.
+bool namedWav(const PathChar* path) {
+    size_t length = 0;
+    while (path[length]) ++length;
+    if (length < 4) return false;
+    const PathChar* end = path + length - 4;
+    return end[0] == '.' && (end[1] | 0x20) == 'w' && (end[2] | 0x20) == 'a' && (end[3] | 0x20) == 'v';
+}
+
+}  // namespace
+
+const char* AudioInput::formats() { return "WAV, raw PCM, and every audio format of FFmpeg's libraries"; }
+
+int AudioInput::openAnyFile(const PathChar* path, bool floats) {
+    int result = openWavFile(path);
+    if (result != WAV_NO_RIFF) return result;
+    // A FIFO's or a device's first bytes are gone into the WAV reader: it stays the WAV reader's.
+    ByteStream file;
+    if (!file.openFile(path) || !file.isRegularFile()) return result;
+    file.close();
+    // FFmpeg 5.1 reads a big-endian RIFX file's samples as little-endian: named, not misread.
+    const char* name = foundFormat().name;
+    if (name && std::strncmp(name, "RIFX", 4) == 0) return result;
+    decoded.reset(new FfmpegInput);
+    if (decoded->open(path, floats ? FfmpegInput::SAMPLES_FLOAT : FfmpegInput::SAMPLES_S16)) {
+        result = describeRawSamples(floats ? "f32le" : "s16le", decoded->sampleRate(), decoded->channels(), frames);
+        if (result != WAV_OK) {
+            problem = "a sample rate or channel count beyond what the decoder takes";
+            decoded.reset();
+            return INPUT_OTHER_FORMAT_FAILED;
+        }
+        left = TO_THE_END;
+        return WAV_OK;
+    }
+    // FFmpeg's words for a file it knew, or one whose first bytes name an audio
+    // format (damaged past FFmpeg's recognising); else the WAV reader's result,
+    // which names what the file is (wav_error_text.h).
+    bool known = (decoded->recognised() || (name && std::strstr(name, "text") == nullptr)) && !namedWav(path);
+    problem = decoded->failure();
+    decoded.reset();
+    if (known) return INPUT_OTHER_FORMAT_FAILED;
+    problem.clear();
+    return WAV_NO_RIFF;
+}
+#else
+const char* AudioInput::formats() { return "WAV and raw PCM"; }
+
+// The WAV reader's result: another format is named from its first bytes (wav_error_text.h).
+int AudioInput::openAnyFile(const PathChar* path, bool) { return openWavFile(path); }
+#endif
+
+int AudioInput::openLive(const std::string& device, uint32_t rate) {
+    start();
+    int result = describeRawSamples("s16le", rate, 1, frames);
+    if (result != WAV_OK) return opened(result, 0, 0);
+    live.reset(new LiveInput);
+    if (!live->open(device, rate)) {
+        problem = live->failure();
+        live.reset();
+        return INPUT_OTHER_FORMAT_FAILED;
+    }
+    return opened(WAV_OK, 0, TO_THE_END);
+}
+
+const std::string& AudioInput::failure() const {
+    if (live) return live->failure();
+#ifdef ZERBAFON_FFMPEG
+    if (decoded) return decoded->failure();
+#endif
+    return problem;
+}
+
+bool AudioInput::selectChannel(uint32_t channel) {
+    if (channel >= channelCount()) {
+        uint32_t count = channelCount();
+        close();
+        problem = "no channel " + std::to_string(channel + 1) + " (it has " + std::to_string(count) + ")";
+        return false;
+    }
+    uint32_t shift = channel * frames.sampleWidth;
+    if (shift == 0) return true;
+    // The frames are read from the channel's sample on: each then starts with it,
+    // and the last, cut short, is dropped as a partial frame.
+    if (left != TO_THE_END) left = left > shift ? left - shift : 0;
+    if (stream.isRegularFile()) {
+        dataOffset += shift;
+        return stream.seek(dataOffset);
+    }
+    skip = shift;
+    return true;
+}
+
 void AudioInput::close() {
+    decoded.reset();
+    live.reset();
+    problem.clear();
+    skip = 0;
     stream.close();
     frames = SampleLayout();
     dataOffset = 0;
@@ -74,9 +186,23 @@ bool AudioInput::restrict(uint64_t from, uint64_t count) {
 
 int32_t AudioInput::read(uint8_t* buffer, uint32_t count) {
     if (left == 0) return 0;
+    while (skip > 0) {
+        uint8_t dropped[256];
+        int32_t got = readSource(dropped, skip < sizeof dropped ? skip : uint32_t(sizeof dropped));
+        if (got <= 0) return got;
+        skip -= uint32_t(got);
+    }
     if (left != TO_THE_END && count > left) count = uint32_t(left);
-    int32_t got = stream.readSome(buffer, count);
+    int32_t got = readSource(buffer, count);
     if (got > 0 && left != TO_THE_END) left -= uint32_t(got);
     if (got == 0) left = 0;  // the file or the stream has ended
     return got;
+}
+
+int32_t AudioInput::readSource(uint8_t* buffer, uint32_t count) {
+    if (live) return live->read(buffer, count);
+#ifdef ZERBAFON_FFMPEG
+    if (decoded) return decoded->read(buffer, count);
+#endif
+    return stream.readSome(buffer, count);
 }

@@ -10,7 +10,13 @@
 // end of the file, whichever comes first (the consumer drops a last partial frame),
 // and none at all for a format whose buffers would be 0 bytes (a byte rate below
 // 80), which the player ends at once.
+//
+// openAnyFile also takes every other audio file: through FFmpeg (ffmpeg_input.h)
+// where the build has it, as interleaved 16-bit or float samples at the file's own
+// rate; without it such a file is named from its first bytes (format_name.h).
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "audio/byte_stream.h"
 #include "audio/format_name.h"
@@ -18,9 +24,15 @@
 #include "audio/wav_reader.h"
 #include "audio/wav_stream.h"
 
+class FfmpegInput;
+class LiveInput;
+
+// openAnyFile's result for a file that is not WAV and did not open: failure() says why.
+enum { INPUT_OTHER_FORMAT_FAILED = -100 };
+
 class AudioInput {
 public:
-    AudioInput() = default;
+    AudioInput();
     AudioInput(const AudioInput&) = delete;
     AudioInput& operator=(const AudioInput&) = delete;
 
@@ -28,6 +40,15 @@ public:
     // data. A path that names no regular file (a FIFO, a device) is read forward
     // as a stream, like standard input.
     int openWavFile(const PathChar* path);
+    // A WAV file as openWavFile; a file the WAV reader finds no RIFF chunk in
+    // through FFmpeg (floats or 16-bit samples), or INPUT_OTHER_FORMAT_FAILED with
+    // failure() set. WAV_NO_RIFF still when nothing knows the file's format.
+    int openAnyFile(const PathChar* path, bool floats);
+    // The sound card (live_input.h), 16-bit mono at the rate; INPUT_OTHER_FORMAT_FAILED
+    // with failure() set when it cannot be opened. It ends when stopLiveInputs is called.
+    int openLive(const std::string& device, uint32_t rate);
+    // The formats openAnyFile reads, for --version.
+    static const char* formats();
     // A WAV stream on standard input, read forward only (readWavStream's results).
     int openWavStream();
     // Headerless samples (describeRawSamples's results): from the file at path, or
@@ -35,6 +56,16 @@ public:
     // A regular file's are its length; anything else's run to its end.
     int openRaw(const PathChar* path, const char* encoding, uint32_t rate, uint32_t channels);
     void close();
+    ~AudioInput();
+
+    // Takes only the given channel (from 0) of each frame: false when the frames have
+    // no such channel (closed then, failure() says so). Right after opening only.
+    bool selectChannel(uint32_t channel);
+    uint32_t channelCount() const { return frames.sampleWidth ? frames.frameSize / frames.sampleWidth : 1; }
+
+    // Why the file did not open, or (empty until then) why its decoding stopped
+    // before its end or skipped a damaged part: FFmpeg's words.
+    const std::string& failure() const;
 
     // Why the last open or read failed: the system's error number (0 when the
     // system reported none), kept until the next open.
@@ -47,6 +78,8 @@ public:
     uint64_t remaining() const { return left; }
     // A regular file's data can be read from any frame, by several inputs at once.
     bool canSeek() const { return stream.isRegularFile(); }
+    // Read as it comes (a pipe, a FIFO, a device, the sound card, a decoder), not from a regular file.
+    bool isStream() const { return live || (!decoded && !stream.isRegularFile()); }
     // Files only: reads the count bytes from byte `from` of the data on (both
     // within remaining() as it stood after opening). False when it cannot seek.
     bool restrict(uint64_t from, uint64_t count);
@@ -58,10 +91,15 @@ private:
     void start();
     int openedStream();
     int opened(int result, uint64_t offset, uint64_t bytes);
+    int32_t readSource(uint8_t* buffer, uint32_t count);
 
     ByteStream stream;
     SampleLayout frames;
     uint64_t dataOffset = 0;  // in the file; 0 for standard input
     uint64_t left = 0;
     StreamHead head;  // the first bytes of an input that is not RIFF
+    uint32_t skip = 0;  // bytes still to drop from a stream's start: selectChannel
+    std::unique_ptr<FfmpegInput> decoded;
+    std::unique_ptr<LiveInput> live;
+    std::string problem;
 };

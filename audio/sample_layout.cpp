@@ -112,6 +112,7 @@ int describeRawSamples(const char* encoding, uint32_t rate, uint32_t channels, S
     layout.bufferSize = bufferSizeFor(rate * frameSize, frameSize);
     layout.encoding = raw->encoding;
     layout.msbOffset = raw->msbOffset;
+    layout.sampleWidth = raw->width;
     return WAV_OK;
 }
 
@@ -133,5 +134,6 @@ int describeSamples(const uint8_t* format, uint32_t size, SampleLayout& layout) 
     layout.bufferSize = bufferSizeFor(byteRate, frameSize);
     layout.encoding = encoding;
     layout.msbOffset = encoding == ENCODING_SIGNED_MSB ? width - 1 : 0;
+    layout.sampleWidth = width;
     return WAV_OK;
 }

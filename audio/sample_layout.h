@@ -21,6 +21,7 @@ struct SampleLayout {
     uint32_t bufferSize = 0;
     SampleEncoding encoding = ENCODING_UNSIGNED_8;
     uint32_t msbOffset = 0;   // for ENCODING_SIGNED_MSB: the byte of the frame that is the sample
+    uint32_t sampleWidth = 0; // bytes of one channel's sample
 };
 
 // WAV_OK (wav_reader.h) with the layout filled in; WAV_BAD_FMT when the numbers cannot be used

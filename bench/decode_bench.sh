@@ -8,7 +8,8 @@
 #   bash bench/decode_bench.sh [BUILD_DIR] [REPEATS]   (default build/native, 3; built if needed)
 #
 # The files (an hour at 8 kHz 16-bit mono, the same at 8-bit, an hour at 44.1 kHz
-# 16-bit stereo, and ten seconds for comparing memory) go to BUILD_DIR/decode-bench
+# 16-bit stereo, ten seconds for comparing memory, and the 8 kHz hour as FLAC and
+# as MP3 where ffmpeg is installed) go to BUILD_DIR/decode-bench
 # and are removed after. Each line is the fastest of REPEATS runs, with the slowest
 # beside it in brackets, so that a busy machine shows.
 set -euo pipefail
@@ -61,8 +62,24 @@ run() {  # label seconds rate bits channels
   fi
   rm -f "$file"
 }
+# The same hour encoded by ffmpeg, read through FFmpeg's libraries.
+encoded() {  # label extension ffmpeg-options...
+  local label=$1 extension=$2 source=$work/source.wav file=$work/$1.$2
+  shift 2
+  "$build/bench/long_wav" "$source" 3600 8000 16 1
+  ffmpeg -loglevel error -y -i "$source" "$@" "$file"
+  rm -f "$source"
+  cat "$file" >/dev/null
+  measure "$label" 3600 8000 "zerbafon-decode -j 1" "$decoder" -j 1 "$file"
+  measure "$label" 3600 8000 "zerbafon-decode --detector q24" "$decoder" --detector q24 "$file"
+  rm -f "$file"
+}
 run "8k-s16-mono-10s" 10 8000 16 1
 run "8k-s16-mono-1h" 3600 8000 16 1
 run "8k-u8-mono-1h" 3600 8000 8 1
 run "44k-s16-stereo-1h" 3600 44100 16 2
+if command -v ffmpeg >/dev/null; then
+  encoded "8k-flac-1h" flac -c:a flac
+  encoded "8k-mp3-32k-1h" mp3 -c:a libmp3lame -b:a 32k
+fi
 [ -n "$yardstick" ] || printf '\nmultimon-ng is not installed: no yardstick in this run.\n'

@@ -37,6 +37,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-triggers ${CMAKE_BINARY_DIR}/deb/triggers COPYONLY)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/deb/triggers)
+  # Loaded when first needed: other formats than WAV, and --live.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavformat59, libavcodec59, libswresample4, libavutil57, libpulse0")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_PACKAGE_CONTACT "zerbafon developers")
 endif()

@@ -20,15 +20,21 @@
 #include "analysis/fsk_caller_id.h"
 #include "decode/file_decoder.h"
 
+// What is done with each press when nothing is to be done.
+struct NoPress {
+    void operator()(const Q24Press&) const {}
+};
+
 class ClipDecoder {
 public:
     static constexpr double PRESS_LATENCY = 1.0;  // seconds
 
     // Decodes the rest of the file (opened with DETECTOR_Q24), handing every
-    // message to onMessage in time order and the number of frames of each piece,
-    // once its messages are out, to onPiece.
-    template <typename OnMessage, typename OnPiece = NoPiece>
-    void decodeRest(FileDecoder& file, OnMessage onMessage, OnPiece onPiece = OnPiece()) {
+    // message to onMessage in time order, the number of frames of each piece, once
+    // its messages are out, to onPiece, and every press the detector finds to
+    // onPress as it ends.
+    template <typename OnMessage, typename OnPiece = NoPiece, typename OnPress = NoPress>
+    void decodeRest(FileDecoder& file, OnMessage onMessage, OnPiece onPiece = OnPiece(), OnPress onPress = OnPress()) {
         begin(file.sampleRate());
         CallerIdMessage message;
         Q24Press press;
@@ -36,7 +42,10 @@ public:
         do {
             more = file.decodeBuffer();
             feed(file.floatSamples(), file.floatCount());
-            while (file.takePress(press)) this->press(press);
+            while (file.takePress(press)) {
+                this->press(press);
+                onPress(press);
+            }
             caughtUp();
             while (takeMessage(message)) onMessage(message);
             onPiece(file.floatCount());

@@ -100,10 +100,12 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     if (json) {
         if (dtmf) type = "\"" + startKey + "\"";
         std::string key = dtmf ? "\"" + startKey + "\"" : "null";
-        outputText("{\"file\":%s,\"standard\":\"%s\",\"start\":%s,\"type\":%s,\"typeName\":%s,\"startKey\":%s,"
+        std::string channel = eventChannel >= 0 ? "\"channel\":" + std::to_string(eventChannel + 1) + "," : "";
+        outputText("{%s\"file\":%s,%s\"standard\":\"%s\",\"start\":%s,\"type\":%s,\"typeName\":%s,\"startKey\":%s,"
                    "\"checksum\":%s,\"time\":%s,\"month\":%s,\"day\":%s,\"hour\":%s,\"minute\":%s,"
                    "\"number\":%s,\"name\":%s,\"numberAbsent\":%s,\"nameAbsent\":%s}\n",
-                   jsonEscaped(file).c_str(), standardName(m.standard), start.c_str(), type.c_str(),
+                   events ? "\"event\":\"clip\"," : "", jsonEscaped(file).c_str(), channel.c_str(),
+                   standardName(m.standard), start.c_str(), type.c_str(),
                    jsonName(messageTypeName(m)).c_str(), key.c_str(), jsonName(checksumName(m.checksum)).c_str(),
                    jsonBytes(m.hasTime, m.time).c_str(), jsonNumber(messageTimeField(m, 0)).c_str(),
                    jsonNumber(messageTimeField(m, 1)).c_str(), jsonNumber(messageTimeField(m, 2)).c_str(),
@@ -112,11 +114,12 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
                    jsonName(absenceName(m.nameAbsent)).c_str());
         return;
     }
-    if (!headerWritten)
+    if (!headerWritten && !events)  // the stream of --events mixes presses and messages: no header
         outputText("%sstart\tstandard\ttype\ttypeName\tstartKey\tchecksum\ttime\tnumber\tname\n",
                    severalFiles ? "file\t" : "");
     headerWritten = true;
     if (severalFiles) outputText("%s\t", columnText(file).c_str());
+    if (eventChannel >= 0) outputText("%d\t", eventChannel + 1);
     const char* checksum = checksumName(m.checksum);
     const char* name = messageTypeName(m);
     outputText("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", start.c_str(), standardName(m.standard),

@@ -36,8 +36,17 @@ public:
     void message(const std::string& file, const CallerIdMessage& message);
     // The end of a file's messages: in JSON, a file that had none gets its record.
     void endFile(const std::string& file);
+    // In the stream of --events: each JSON object begins with "event":"clip", and
+    // with channel (from 0) not negative carries "channel" (from 1) after "file";
+    // a plain line has the channel's column after the file's, and there is no header line.
+    void setEvents(int channel) {
+        events = true;
+        eventChannel = channel;
+    }
 
 private:
+    bool events = false;
+    int eventChannel = -1;
     bool json;
     bool severalFiles;
     bool headerWritten = false;

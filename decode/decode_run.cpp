@@ -31,12 +31,15 @@ bool isStream(const std::string& input) {
 }
 
 // The message for an input that failed to open (result) or to be read (WAV_OK
-// with the system's error), in its place among the output's lines.
+// with the system's error), in its place among the output's lines. failure, the
+// input's own text (FileDecoder::failure: FFmpeg's words), replaces the rest when
+// there is one.
 void reportFailure(const std::string& name, int result, int systemError, const FormatName& format,
-                   Progress& progress) {
+                   const std::string& failure, Progress& progress) {
     progress.clear();
     flushOutput();  // keeps the message after the lines of the inputs before it
-    std::fprintf(stderr, "zerbafon-decode: %s\n", inputFailureText(name, result, systemError, format).c_str());
+    std::string text = failure.empty() ? inputFailureText(name, result, systemError, format) : name + ": " + failure;
+    std::fprintf(stderr, "zerbafon-decode: %s\n", text.c_str());
 }
 
 // Opens one input for the detector, with its name as the output spells it; false
@@ -47,7 +50,7 @@ bool openInput(const std::string& input, const InputKind& kind, DetectorKind det
     name = pathText(path.c_str());
     int result = decoder.open(path.c_str(), kind, detector);
     if (result == WAV_OK) return true;
-    reportFailure(name, result, decoder.systemError(), decoder.foundFormat(), progress);
+    reportFailure(name, result, decoder.systemError(), decoder.foundFormat(), decoder.failure(), progress);
     progress.fileDone();
     return false;
 }
@@ -64,10 +67,11 @@ bool decodeOpened(const std::string& input, const InputKind& kind, DetectorKind 
     // Each input's lines are out before the next is opened, which may never end.
     flushOutput();
     int readError = decoder.systemError();
+    std::string failure = decoder.failure();  // a damaged file: decoded as far as it goes, then named
     decoder.close();
-    if (readError) reportFailure(name, WAV_OK, readError, FormatName(), progress);
+    if (readError || !failure.empty()) reportFailure(name, WAV_OK, readError, FormatName(), failure, progress);
     progress.fileDone();
-    return readError == 0;
+    return readError == 0 && failure.empty();
 }
 
 // One input straight into the report, as its blocks come.
@@ -96,6 +100,7 @@ struct Piece {
     int result = WAV_OK;
     int systemError = 0;  // of the failed open, or of a read that ended the piece early
     FormatName format;    // of an input that is no WAV file
+    std::string failure;  // FileDecoder::failure, after opening or decoding
     BlockTiming timing;
     uint64_t bytesPerBlock = 0;
     std::vector<BlockResult> blocks;
@@ -187,6 +192,7 @@ void ParallelRun::decodePiece(Piece& piece, FileDecoder& decoder) {
     if (piece.result != WAV_OK) {
         piece.systemError = decoder.systemError();
         piece.format = decoder.foundFormat();
+        piece.failure = decoder.failure();
         return;
     }
     piece.timing = decoder.blockTiming();
@@ -196,6 +202,7 @@ void ParallelRun::decodePiece(Piece& piece, FileDecoder& decoder) {
     piece.blocks.reserve(piece.whole ? 0 : piece.count);
     decoder.decodeRest([&](const BlockResult& block) { piece.blocks.push_back(block); });
     piece.systemError = decoder.systemError();
+    piece.failure = decoder.failure();
     decoder.close();
 }
 
@@ -219,10 +226,10 @@ void ParallelRun::work() {
 void ParallelRun::emit(Piece& piece) {
     if (skipping && piece.input == skippedInput) return;
     skipping = false;
-    bool failed = piece.result != WAV_OK || piece.systemError != 0;
+    bool failed = piece.result != WAV_OK || piece.systemError != 0 || !piece.failure.empty();
     std::string name = piece.opens || failed ? pathText(platformPath(inputs[piece.input]).c_str()) : std::string();
     if (piece.opens && piece.result != WAV_OK) {
-        reportFailure(name, piece.result, piece.systemError, piece.format, progress);
+        reportFailure(name, piece.result, piece.systemError, piece.format, piece.failure, progress);
         progress.fileDone();
         allDecoded = false;
         skipping = !piece.ends;
@@ -236,7 +243,7 @@ void ParallelRun::emit(Piece& piece) {
     if (piece.ends || failed) {
         report.endFile();
         flushOutput();
-        if (failed) reportFailure(name, piece.result, piece.systemError, piece.format, progress);
+        if (failed) reportFailure(name, piece.result, piece.systemError, piece.format, piece.failure, progress);
         progress.fileDone();
     }
     if (failed) {
@@ -295,19 +302,22 @@ bool decodeInputs(const std::vector<std::string>& inputs, const InputKind& kind,
     return allDecoded;
 }
 
-namespace {
-
-// Every input opened for the q24 detector in turn, on this thread, handed to
-// decodeOpen(decoder, name); false when any could not be opened.
-template <typename DecodeOpen>
-bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& kind, Progress& progress,
-                       DecodeOpen decodeOpen) {
+bool decodeEachInput(const std::vector<std::string>& inputs, const InputKind& kind, DetectorKind detector,
+                     Progress& progress, const std::function<void(FileDecoder&, const std::string&)>& decodeOpen) {
     FileDecoder decoder;
     bool allDecoded = true;
     for (const std::string& input : inputs)
-        allDecoded = decodeOpened(input, kind, DETECTOR_Q24, decoder, progress, decodeOpen) && allDecoded;
+        allDecoded = decodeOpened(input, kind, detector, decoder, progress, decodeOpen) && allDecoded;
     progress.clear();
     return allDecoded;
+}
+
+namespace {
+
+template <typename DecodeOpen>
+bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& kind, Progress& progress,
+                       DecodeOpen decodeOpen) {
+    return decodeEachInput(inputs, kind, DETECTOR_Q24, progress, decodeOpen);
 }
 
 // Each piece decoded for the q24 detector, counted in the progress line.

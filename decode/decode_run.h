@@ -13,6 +13,7 @@
 // blocks per piece and a decoder's pieces per thread) whatever the lengths.
 // A stream (standard input, a FIFO or device named) is decoded on this thread,
 // as it comes, once everything before it is out.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,9 @@ bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind
 // Every input's caller-ID messages into the report, one after another on this thread.
 bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, ClipReport& report,
                     Progress& progress);
+
+// Every input opened for the detector in turn, on this thread, handed to
+// decodeOpen(decoder, name) and closed; false when any could not be opened or
+// was damaged (its message on standard error, in its place).
+bool decodeEachInput(const std::vector<std::string>& inputs, const InputKind& kind, DetectorKind detector,
+                     Progress& progress, const std::function<void(FileDecoder&, const std::string&)>& decodeOpen);

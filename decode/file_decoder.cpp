@@ -22,9 +22,11 @@ int FileDecoder::open(const PathChar* path, const InputKind& kind, DetectorKind 
     this->kind = detectorKind;
     buildToneTablesOnce();
     const PathChar* file = isStandardInput(path) ? nullptr : path;
-    int result = kind.raw ? input.openRaw(file, kind.encoding.c_str(), kind.rate, kind.channels)
-                 : file   ? input.openWavFile(file)
+    int result = kind.live ? input.openLive(kind.device, kind.rate)
+                 : kind.raw ? input.openRaw(file, kind.encoding.c_str(), kind.rate, kind.channels)
+                 : file   ? input.openAnyFile(file, detectorKind == DETECTOR_Q24)
                           : input.openWavStream();
+    if (result == WAV_OK && !input.selectChannel(kind.channel)) result = INPUT_OTHER_FORMAT_FAILED;
     if (result != WAV_OK) return result;
     const SampleLayout& layout = input.layout();
     detector = ToneDetector();  // phases 0, as at program start

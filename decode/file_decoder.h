@@ -52,6 +52,9 @@ struct InputKind {
     std::string encoding;   // describeRawSamples's names
     uint32_t rate = 0;
     uint32_t channels = 1;
+    uint32_t channel = 0;   // the channel decoded, from 0
+    bool live = false;      // the sound card: device (empty: the default input) at rate, 16-bit mono
+    std::string device;
 };
 
 // When a block starts: block k at input sample k·256·D.
@@ -70,9 +73,11 @@ public:
     FileDecoder& operator=(const FileDecoder&) = delete;
     ~FileDecoder() { close(); }
 
-    // WAV_OK, or the reader's negative WavResult with nothing left open. A path of
-    // "-" is standard input; a path that names no regular file (a FIFO, a device)
-    // is read as a stream, as standard input is.
+    // WAV_OK, or the reader's negative WavResult (or INPUT_OTHER_FORMAT_FAILED, with
+    // failure() saying why) with nothing left open. A path of "-" is standard input;
+    // a path that names no regular file (a FIFO, a device) is read as a stream, as
+    // standard input is. A file that is not WAV is read through FFmpeg where the
+    // build has it.
     int open(const PathChar* path, const InputKind& kind = InputKind(), DetectorKind detectorKind = DETECTOR_GRID);
     // The system's error number when the open or a read failed, 0 when none did;
     // kept after close until the next open. A read that fails ends the input.
@@ -114,8 +119,12 @@ public:
 
     uint32_t sampleRate() const { return timing.sampleRate; }
     uint32_t frameSize() const { return input.layout().frameSize; }
+    uint32_t channelCount() const { return input.channelCount(); }
     const BlockTiming& blockTiming() const { return timing; }
-    bool isStream() const { return !input.canSeek(); }
+    bool isStream() const { return input.isStream(); }
+    // Why the input did not open, or why its decoding stopped or skipped a damaged
+    // part (FFmpeg's words); empty when nothing went wrong.
+    const std::string& failure() const { return input.failure(); }
     uint64_t blocksTaken() const { return taken; }
     double blockStart(uint64_t index) const { return timing.blockStart(index); }
 

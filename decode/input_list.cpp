@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "decode/arguments.h"
+#include "decode/audio_extensions.h"
 #include "decode/path_text.h"
 
 namespace fs = std::filesystem;
@@ -19,27 +20,20 @@ std::string textOf(const fs::path& path) {
 #endif
 }
 
-bool isWavName(const fs::path& path) {
-    std::string name = textOf(path.filename());
-    if (name.size() < 4) return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".wav";
-}
-
-// Every regular file under the folder whose name ends in .wav, into found; a
+// Every regular file under the folder whose name ends in one of the extensions, into found; a
 // folder that cannot be read, at any depth, gives its message in unreadable and
 // the rest is walked on. Symbolic links to folders are not followed; anything
 // but a regular file (a FIFO, a device) is left out, as it may never end.
 // The error_code forms throughout: this program is built without exceptions.
-void walkFolder(const fs::path& folder, std::vector<std::string>& found, std::vector<std::string>& unreadable) {
+void walkFolder(const fs::path& folder, const std::vector<std::string>& extensions, std::vector<std::string>& found,
+                std::vector<std::string>& unreadable) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         std::error_code statusError;
         if (it->is_directory(statusError) && !it->is_symlink(statusError))
-            walkFolder(it->path(), found, unreadable);
-        else if (isWavName(it->path()) && it->is_regular_file(statusError))
+            walkFolder(it->path(), extensions, found, unreadable);
+        else if (hasExtension(textOf(it->path().filename()), extensions) && it->is_regular_file(statusError))
             found.push_back(textOf(it->path()));
     }
     if (error) unreadable.push_back("cannot read folder " + pathText(folder.c_str()) + ": " + error.message());
@@ -47,7 +41,7 @@ void walkFolder(const fs::path& folder, std::vector<std::string>& found, std::ve
 
 void addFolder(const fs::path& folder, InputList& list) {
     std::vector<std::string> found;
-    walkFolder(folder, found, list.unreadable);
+    walkFolder(folder, list.extensions, found, list.unreadable);
     std::sort(found.begin(), found.end());
     list.paths.insert(list.paths.end(), found.begin(), found.end());
 }

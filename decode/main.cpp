@@ -7,8 +7,12 @@
 #include "generated/version.h"
 
 #include "decode/arguments.h"
+#include "audio/audio_input.h"
+#include "decode/audio_extensions.h"
 #include "decode/clip_report.h"
 #include "decode/decode_run.h"
+#include "decode/event_run.h"
+#include "decode/stop_signals.h"
 #include "decode/input_list.h"
 #include "decode/options.h"
 #include "decode/output.h"
@@ -21,8 +25,9 @@ static const char PROGRAM[] = "zerbafon-decode";
 static const char USAGE[] =
     "usage: zerbafon-decode [--detector grid|q24] [--blocks | --json] [OPTION...] FILE|FOLDER|-...\n"
     "       zerbafon-decode --clip [--json] [OPTION...] FILE|FOLDER|-...\n"
-    "Finds the DTMF keys in WAV files, block by block as the zerbafon window does,\n"
-    "or as a telephone receiver does with --detector q24; or their caller ID.\n"
+    "       zerbafon-decode --live [--device NAME] [--rate R] [--detector grid|q24 | --clip] [--json]\n"
+    "Finds the DTMF keys in audio files or live, block by block as the zerbafon window\n"
+    "does, or as a telephone receiver does with --detector q24; or their caller ID.\n"
     "\n"
     "  (no option)  the keys of each file; with several files FILE<TAB>KEYS per line\n"
     "  --detector grid  the window's detector, 256-sample blocks, keys 0-9 * # (default)\n"
@@ -45,17 +50,28 @@ static const char USAGE[] =
     "  -q, --quiet  no progress line on a terminal\n"
     "  --raw --rate R --encoding E [--channels N]\n"
     "               headerless samples, E one of u8 s8 s16le s16be mulaw alaw f32le\n"
+    "  --channel N|all  decode channel N (from 1) in place of the first; all: each\n"
+    "               channel on its own, each press with its channel (with --events)\n"
+    "  --ext LIST   the extensions a folder stands for, as wav,flac,mp3\n"
+    "  --events     one line per press as soon as it ends: START END KEY (the file\n"
+    "               first with several); with --json {\"file\",\"key\",\"start\",\"end\"}\n"
+    "               per line; with --clip the messages in the same stream\n"
+    "  --live       the sound card's input until Ctrl-C, 16-bit mono at 8000 Hz or\n"
+    "               --rate R, one event per press; --device NAME: that input\n"
     "  -h, --help   this text\n"
-    "  --version    the version\n"
+    "  --version    the version and the formats this build reads\n"
     "\n"
-    "A FOLDER stands for every regular .wav file in it and below, in sorted order;\n"
-    "'-' reads standard input (a WAV stream, or raw samples with --raw), once, as\n"
-    "does a FIFO or device named, and keys are printed as soon as each press ends.\n"
+    "Every audio format of FFmpeg's libraries is read on Linux (WAV by our own reader);\n"
+    "the Windows builds read WAV and raw samples. A FOLDER stands for every regular\n"
+    "audio file in it and below (.wav .flac .ogg .opus .mp3 .m4a .aac .amr .gsm .au\n"
+    ".aiff .caf .wma .mka .webm .mp4; .wav on Windows), in sorted order; '-' reads\n"
+    "standard input (a WAV stream, or raw samples with --raw), once, as does a FIFO or\n"
+    "device named, and keys are printed as soon as each press ends.\n"
     "Times are in seconds, six decimals. A name with a control character is written\n"
     "in double quotes with C escapes (\"a\\tb\").\n"
-    "Exit status: 0 when every file was decoded; 1 when any could not be, a folder\n"
-    "held no .wav file or could not be read, or the output could not be written;\n"
-    "2 for bad usage.\n";
+    "Exit status: 0 when every file was decoded; 1 when any could not be or was\n"
+    "damaged, a folder held no audio file or could not be read, the live input failed\n"
+    "or the output could not be written; 2 for bad usage.\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, message.c_str(), PROGRAM);
@@ -67,32 +83,50 @@ static int run(int argc, PathChar** argv) {
     if (!options.error.empty()) return usageError(options.error);
     if (options.help || options.version) {
         if (options.help) outputText("%s", USAGE);
-        else outputText("%s %s\n", PROGRAM, ZERBAFON_VERSION);
+        else outputText("%s %s\nreads %s\n", PROGRAM, ZERBAFON_VERSION, AudioInput::formats());
         finishOutput();
         return 0;
     }
     InputList inputs;
+    if (options.live) inputs.paths.push_back(options.device.empty() ? "default" : options.device);
+    if (!options.extensions.empty() && !parseExtensions(options.extensions, inputs.extensions))
+        return usageError("--ext takes extensions separated by commas, as wav,flac");
     std::string listError;
     if (!listInputs(options.files, options.filesFrom, inputs, listError)) return usageError(listError);
     for (const std::string& message : inputs.unreadable) std::fprintf(stderr, "%s: %s\n", PROGRAM, message.c_str());
     // A folder without input is not an error of usage, but a run that decoded
     // nothing of it must not look like one that decoded it.
     for (const std::string& folder : inputs.emptyFolders)
-        std::fprintf(stderr, "%s: %s: no .wav file in this folder\n", PROGRAM,
+        std::fprintf(stderr, "%s: %s: no audio file in this folder\n", PROGRAM,
                      pathText(platformPath(folder).c_str()).c_str());
     InputKind kind;
     kind.raw = options.raw;
     kind.encoding = options.rawEncoding;
     kind.rate = options.rawRate;
     kind.channels = options.rawChannels;
+    kind.channel = options.channel;
+    if (options.live) {
+        kind.live = true;
+        kind.device = options.device;
+        kind.rate = options.liveRate;
+        stopOnSignals();
+    }
     unsigned threads = options.jobs;
     if (threads == 0) threads = std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1;
 
     bool severalFiles = inputs.paths.size() > 1 || inputs.fromFolderOrList;
-    Progress progress(!options.quiet && standardErrorIsTerminal(), inputs.paths);
+    Progress progress(!options.quiet && !options.live && standardErrorIsTerminal(), inputs.paths);
     beforeOutputFailure([&] { progress.clear(); });
     bool allDecoded;
-    if (options.clip) {
+    if (options.events) {
+        EventSettings settings;
+        settings.detector = options.detector;
+        settings.clip = options.clip;
+        settings.json = options.format == FORMAT_JSON;
+        settings.severalFiles = severalFiles;
+        settings.allChannels = options.allChannels;
+        allDecoded = decodeEvents(inputs.paths, kind, settings, progress);
+    } else if (options.clip) {
         ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
         allDecoded = decodeCallerId(inputs.paths, kind, clipReport, progress);
     } else {

@@ -11,6 +11,19 @@ namespace {
 
 bool looksLikeOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// "all", or a channel number from 1 (kept from 0).
+bool parseChannel(const std::string& text, Options& options) {
+    if (text == "all") {
+        options.allChannels = true;
+        return true;
+    }
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    unsigned long number = std::stoul(text);
+    if (number < 1 || number > 65535) return false;
+    options.channel = uint32_t(number - 1);
+    return true;
+}
+
 // The parser's own help and errors are not used: the texts users see are ours.
 std::string parse(CLI::App& app, std::vector<std::string> arguments) {
     std::reverse(arguments.begin(), arguments.end());  // the parser takes them last first
@@ -69,6 +82,12 @@ Options parseOptions(int argc, PathChar** argv) {
         app.add_option("--encoding", options.rawEncoding)
             ->check(CLI::IsMember({"u8", "s8", "s16le", "s16be", "mulaw", "alaw", "f32le"}));
     CLI::Option* channels = app.add_option("--channels", options.rawChannels)->check(wholeNumber(1, 65535));
+    std::string channel;
+    app.add_option("--channel", channel);
+    app.add_option("--ext", options.extensions);
+    app.add_flag("--events", options.events);
+    app.add_flag("--live", options.live);
+    CLI::Option* device = app.add_option("--device", options.device);
     app.add_option("files", options.files);
 
     options.error = parse(app, argumentTexts(argc, argv));
@@ -80,11 +99,21 @@ Options parseOptions(int argc, PathChar** argv) {
     if (blocks && options.detector == DETECTOR_Q24) options.error = "--blocks shows the grid detector's blocks only";
     if (blocks && options.clip) options.error = "--blocks and --clip cannot be combined";
     options.format = blocks ? FORMAT_BLOCKS : json ? FORMAT_JSON : FORMAT_KEYS;
+    if (!channel.empty() && !parseChannel(channel, options)) options.error = "--channel takes a number from 1 or 'all'";
     bool layoutGiven = rate->count() || encoding->count() || channels->count();
-    if (options.raw && !(rate->count() && encoding->count()))
+    if (options.live) {
+        options.events = true;  // a live input has no end to wait for
+        if (rate->count()) options.liveRate = options.rawRate;
+        if (encoding->count() || channels->count() || options.raw) options.error = "--live reads 16-bit mono samples";
+        if (!options.files.empty() || !options.filesFrom.empty()) options.error = "--live takes no input files";
+        if (options.format == FORMAT_BLOCKS) options.error = "--blocks and --live cannot be combined";
+    } else if (device->count()) {
+        options.error = "--device names the input of --live";
+    } else if (options.raw && !(rate->count() && encoding->count())) {
         options.error = "--raw needs --rate and --encoding";
-    else if (!options.raw && layoutGiven)
+    } else if (!options.raw && layoutGiven) {
         options.error = "--rate, --encoding and --channels describe --raw input";
+    }
     uint32_t maxChannels = 0, maxRate = 0;
     if (options.error.empty() && options.raw &&
         rawSampleLimits(options.rawEncoding.c_str(), options.rawChannels, maxChannels, maxRate)) {
@@ -97,7 +126,9 @@ Options parseOptions(int argc, PathChar** argv) {
                             (options.rawChannels == 1 ? " channel" : " channels") + " (at most " +
                             std::to_string(maxRate) + ")";
     }
-    if (options.error.empty() && !options.help && !options.version && options.files.empty() &&
+    if (options.events && options.format == FORMAT_BLOCKS) options.error = "--blocks and --events cannot be combined";
+    if (options.allChannels && !options.events) options.error = "--channel all needs --events";
+    if (options.error.empty() && !options.help && !options.version && !options.live && options.files.empty() &&
         options.filesFrom.empty())
         options.error = "no input files";
     return options;

@@ -26,6 +26,13 @@ struct Options {
     uint32_t rawRate = 0;
     std::string rawEncoding;
     uint32_t rawChannels = 1;
+    uint32_t channel = 0;            // --channel N: the channel decoded, from 0
+    bool allChannels = false;        // --channel all: each channel on its own
+    std::string extensions;          // --ext: what a folder stands for (audio_extensions.h); empty: the default
+    bool events = false;             // one line per press as it ends (event_writer.h)
+    bool live = false;               // the sound card (live_source.h)
+    std::string device;              // --device: the live input; empty for the default
+    uint32_t liveRate = 8000;
     std::string error;               // what was wrong with the command line; empty when nothing
 };
 

@@ -5,6 +5,18 @@
 #include "audio/wav_error_texts.h"
 #include "audio/wav_reader.h"
 
+namespace {
+
+// What follows a format's name: a build with FFmpeg has tried it already (this
+// is for what no decoder takes, text and the like); one without says what it reads.
+#ifdef ZERBAFON_FFMPEG
+const char OTHER_FORMAT[] = ", not WAV";
+#else
+const char OTHER_FORMAT[] = "; this build reads WAV and raw PCM";
+#endif
+
+}  // namespace
+
 const char* wavErrorText(int result) {
     switch (result) {
     case WAV_CANNOT_OPEN: return TEXT_CANNOT_OPEN_WAV;
@@ -22,6 +34,6 @@ std::string inputFailureText(const std::string& name, int result, int systemErro
         return name + ": " + TEXT_CANNOT_OPEN_WAV + (systemError ? std::string(": ") + std::strerror(systemError) : "");
     if (systemError) return name + ": Cannot read the input: " + std::strerror(systemError);
     if (result == WAV_NO_RIFF && format.name && std::strcmp(format.name, "WAV") != 0)
-        return name + " is " + format.article + " " + format.name + " file, not WAV";
+        return name + " is " + format.article + " " + format.name + " file" + OTHER_FORMAT;
     return name + ": " + wavErrorText(result);
 }

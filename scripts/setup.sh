@@ -15,6 +15,7 @@ packages=(
   ffmpeg libsox-fmt-all libopencore-amrnb0 python3-numpy
   fb-music-high planetblupi-music-ogg hyperrogue-music drascula-music singularity-music
   pkg-config pybind11-dev python3-dev python3-pytest python3-distributed python3-setuptools python3-pip python3-venv
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libpulse-dev
   fonts-liberation fonts-wine
 )
 

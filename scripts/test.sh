@@ -20,7 +20,7 @@ configure() {
     native) ;;
     sanitize) options=(-DZERBAFON_SANITIZE=ON) ;;
     fuzz) options=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZERBAFON_FUZZ=ON)
-          targets=(--target fuzz_reader fuzz_decode fuzz_stream fuzz_clip_message) ;;
+          targets=(--target fuzz_reader fuzz_decode fuzz_stream fuzz_clip_message fuzz_formats) ;;
     *) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake") ;;
   esac
   cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs" "${targets[@]}" || return 1

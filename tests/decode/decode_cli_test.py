@@ -287,7 +287,8 @@ def test_errors():
         code, out, err = decode([option])
         check(code == 0 and out.startswith(b"usage: zerbafon-decode") and err == b"", "%s: %d %r" % (option, code, out))
     code, out, err = decode(["--version"])
-    check((code, out, err) == (0, b"zerbafon-decode 1.0\n", b""), "--version: %d %r %r" % (code, out, err))
+    check(code == 0 and out.startswith(b"zerbafon-decode 1.0\nreads WAV") and err == b"",
+          "--version: %d %r %r" % (code, out, err))
     check_write_errors()
 
 
@@ -727,7 +728,7 @@ def test_folders():
         f.write(b"empty_folder\n")
 
     def nothing_in(folder):
-        return ("zerbafon-decode: %s: no .wav file in this folder\n" % folder).encode()
+        return ("zerbafon-decode: %s: no audio file in this folder\n" % folder).encode()
     for arguments, want_out, want_err in [
         (["empty_folder"], b"", nothing_in("empty_folder")),
         (["no_wav"], b"", nothing_in("no_wav")),
@@ -1200,7 +1201,10 @@ def named_formats():
         ("long.wav", ["-c:a", "pcm_s16le", "-f", "wav", "-rf64", "always"], "an RF64"),
         ("big_endian.wav", None, "a RIFX (big-endian RIFF)"),
     ]
-    cases = []
+    # With FFmpeg the other formats are read; without it they are named.
+    ffmpeg = b"FFmpeg" in decode(["--version"])[1]
+    other = ", not WAV" if ffmpeg else "; this build reads WAV and raw PCM"
+    cases, read = [], []
     for name, options, what in made:
         if options is None:
             command = ["sox", "source.wav", "-B", name]
@@ -1212,14 +1216,22 @@ def named_formats():
             print("%s: no %s" % (name, command[0]))
             continue
         check(done.returncode == 0, "%s: %r" % (command, done.stderr[-300:]))
-        cases.append((name, "%s is %s file, not WAV" % (name, what)))
+        if ffmpeg and options is not None:  # FFmpeg 5.1 misreads RIFX: it stays named
+            read.append(name)
+        else:
+            cases.append((name, "%s is %s file%s" % (name, what, other)))
     for name, content, what in (("notes.wav", "keys: 1 2 3\r\nnext line\n".encode(), "a text"),
                                 ("utf8.wav", "Tast\u00e9 \u260e\n".encode(), "a text"),
                                 ("speech.amr", b"#!AMR\n" + bytes([0x3C]) + bytes(31), "an AMR")):
         with open(os.path.join(args.work, name), "wb") as f:
             f.write(content)
-        cases.append((name, "%s is %s file, not WAV" % (name, what)))
+        if not (ffmpeg and name.endswith(".amr")):  # FFmpeg reads the AMR header and its one frame
+            cases.append((name, "%s is %s file%s" % (name, what, other)))
     cases.append(("missing.wav", "missing.wav: " + MISSING))
+    for name in read:
+        for options in ([], ["--detector", "q24"]):
+            got = decode(options + [name])
+            check(got == (0, b"147\n", b""), "%s %s read through FFmpeg: %r" % (options, name, got))
     for name, message in cases:
         for options in ([], ["--json"], ["--detector", "q24"]):
             got = decode(options + [name])

@@ -5,12 +5,10 @@
 #include <string>
 #include <unistd.h>
 
-const char* writeFuzzFile(const uint8_t* data, size_t size) {
+const char* writeFuzzFile(const uint8_t* data, size_t size, const char* extension) {
     static std::string path;
-    if (path.empty()) {
-        const char* dir = std::getenv("TMPDIR");
-        path = std::string(dir && *dir ? dir : "/tmp") + "/zerbafon-fuzz-" + std::to_string(getpid()) + ".wav";
-    }
+    const char* dir = std::getenv("TMPDIR");
+    path = std::string(dir && *dir ? dir : "/tmp") + "/zerbafon-fuzz-" + std::to_string(getpid()) + extension;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return nullptr;
     bool written = std::fwrite(data, 1, size, file) == size;
