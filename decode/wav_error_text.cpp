@@ -7,8 +7,8 @@
 
 namespace {
 
-// What follows a format's name: a build with FFmpeg has tried it already (this
-// is for what no decoder takes, text and the like); one without says what it reads.
+// What follows the name of a format that is not text: a build with FFmpeg has
+// tried it already (this is for what no decoder takes); one without says what it reads.
 #ifdef ZERBAFON_FFMPEG
 const char OTHER_FORMAT[] = ", not WAV";
 #else
@@ -34,6 +34,7 @@ std::string inputFailureText(const std::string& name, int result, int systemErro
         return name + ": " + TEXT_CANNOT_OPEN_WAV + (systemError ? std::string(": ") + std::strerror(systemError) : "");
     if (systemError) return name + ": Cannot read the input: " + std::strerror(systemError);
     if (result == WAV_NO_RIFF && format.name && std::strcmp(format.name, "WAV") != 0)
-        return name + " is " + format.article + " " + format.name + " file" + OTHER_FORMAT;
+        return name + " is " + format.article + " " + format.name + " file" +
+               (std::strstr(format.name, "text") ? ", not WAV" : OTHER_FORMAT);
     return name + ": " + wavErrorText(result);
 }

@@ -1226,7 +1226,7 @@ def named_formats():
         with open(os.path.join(args.work, name), "wb") as f:
             f.write(content)
         if not (ffmpeg and name.endswith(".amr")):  # FFmpeg reads the AMR header and its one frame
-            cases.append((name, "%s is %s file%s" % (name, what, other)))
+            cases.append((name, "%s is %s file%s" % (name, what, ", not WAV" if what == "a text" else other)))
     cases.append(("missing.wav", "missing.wav: " + MISSING))
     for name in read:
         for options in ([], ["--detector", "q24"]):
