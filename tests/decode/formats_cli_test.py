@@ -45,9 +45,9 @@ FORMATS = [
     ("wma", ["ffmpeg", "-c:a", "wmav2", "-b:a", "64k"], 70, True),
     # G.722's sub-band filters delay by 10 ms; its error on FSK spoils a character or two.
     ("g722", ["ffmpeg", "-ar", "16000", "-c:a", "g722"], 12, False),
-    # Speech codecs: DTMF and FSK pass them only in part (see the checks).
-    ("gsm", ["sox"], 16, False),
-    ("amr", ["sox", "-C", "7"], 6, False),
+    # Speech codecs: the keys pass, delayed; FSK only in part.
+    ("gsm", ["sox"], 21, False),
+    ("amr", ["sox", "-C", "7"], 16, False),
 ]
 
 
@@ -72,6 +72,12 @@ def presses(arguments):
     code, out, err = run(cli.args.decoder, arguments)
     check(code == 0 and err == b"", "%r: exit %d, %r" % (arguments, code, err))
     return [p for line in out.decode().split("\n")[:-1] for p in json.loads(line)["presses"]]
+
+
+def last_fields(out):
+    """The fields after the start of the last line of plain --clip output (after its header)."""
+    found = out.split(b"\n")[:-1]
+    return found[-1].split(b"\t")[1:] if len(found) > 1 else None
 
 
 def compare(label, wav, got, most_ms):
@@ -100,16 +106,10 @@ def test_formats():
         # The grid detector's presses are whole 32 ms blocks: a shift below a block may move one.
         grid = compare(extension + " grid", [p for p in grid_wav if p["key"] in "0123456789*#"],
                        presses(["--json", keys]), most_ms + 32)
-        lossy_keys = extension == "amr"  # AMR-NB at 12.2 kbit/s loses tones to its speech model
         q24 = presses(["--json", "--detector", "q24", keys])
-        if lossy_keys:
-            found = "".join(p["key"] for p in q24)
-            check(len(found) >= 12 and all(k in KEYS for k in found), "amr q24: %r" % found)
-            shift = None
-        else:
-            shift = compare(extension + " q24", q24_wav, q24, most_ms)
+        shift = compare(extension + " q24", q24_wav, q24, most_ms)
         code, out, err = run(cli.args.decoder, ["--clip", clip])
-        same = out.split(b"\n")[-2].split(b"\t")[1:] == clip_wav.split(b"\n")[-2].split(b"\t")[1:]
+        same = last_fields(out) == last_fields(clip_wav)
         if fsk:
             check(code == 0 and same, "%s --clip: %r, the WAV's %r (%r)" % (extension, out, clip_wav, err))
         else:
