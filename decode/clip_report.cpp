@@ -112,6 +112,7 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
                    jsonNumber(messageTimeField(m, 3)).c_str(), jsonBytes(m.hasNumber, m.number).c_str(),
                    jsonBytes(m.hasName, m.name).c_str(), jsonName(absenceName(m.numberAbsent)).c_str(),
                    jsonName(absenceName(m.nameAbsent)).c_str());
+        flushOutput();  // a live input's message is out as soon as it has ended
         return;
     }
     if (!headerWritten && !events)  // the stream of --events mixes presses and messages: no header
@@ -127,6 +128,7 @@ void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
                plainBytes(m.hasTime, m.time, ABSENCE_NONE).c_str(),
                plainBytes(m.hasNumber, m.number, m.numberAbsent).c_str(),
                plainBytes(m.hasName, m.name, m.nameAbsent).c_str());
+    flushOutput();
 }
 
 void ClipReport::endFile(const std::string& file) {

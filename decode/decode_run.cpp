@@ -11,6 +11,7 @@
 
 #include "decode/arguments.h"
 #include "decode/clip_decoder.h"
+#include "decode/column_text.h"
 #include "decode/output.h"
 #include "decode/path_text.h"
 #include "decode/wav_error_text.h"
@@ -38,7 +39,9 @@ void reportFailure(const std::string& name, int result, int systemError, const F
                    const std::string& failure, Progress& progress) {
     progress.clear();
     flushOutput();  // keeps the message after the lines of the inputs before it
-    std::string text = failure.empty() ? inputFailureText(name, result, systemError, format) : name + ": " + failure;
+    // A name with a line feed in it must not break the message into two lines.
+    std::string shown = columnText(name);
+    std::string text = failure.empty() ? inputFailureText(shown, result, systemError, format) : shown + ": " + failure;
     std::fprintf(stderr, "zerbafon-decode: %s\n", text.c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include "decode/arguments.h"
 #include "decode/audio_extensions.h"
+#include "decode/column_text.h"
 #include "decode/path_text.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ void walkFolder(const fs::path& folder, const std::vector<std::string>& extensio
         else if (hasExtension(textOf(it->path().filename()), extensions) && it->is_regular_file(statusError))
             found.push_back(textOf(it->path()));
     }
-    if (error) unreadable.push_back("cannot read folder " + pathText(folder.c_str()) + ": " + error.message());
+    if (error) unreadable.push_back("cannot read folder " + columnText(pathText(folder.c_str())) + ": " + error.message());
 }
 
 void addFolder(const fs::path& folder, InputList& list) {

@@ -10,6 +10,7 @@
 #include "audio/audio_input.h"
 #include "decode/audio_extensions.h"
 #include "decode/clip_report.h"
+#include "decode/column_text.h"
 #include "decode/decode_run.h"
 #include "decode/event_run.h"
 #include "decode/stop_signals.h"
@@ -98,7 +99,7 @@ static int run(int argc, PathChar** argv) {
     // nothing of it must not look like one that decoded it.
     for (const std::string& folder : inputs.emptyFolders)
         std::fprintf(stderr, "%s: %s: no audio file in this folder\n", PROGRAM,
-                     pathText(platformPath(folder).c_str()).c_str());
+                     columnText(pathText(platformPath(folder).c_str())).c_str());
     InputKind kind;
     kind.raw = options.raw;
     kind.encoding = options.rawEncoding;

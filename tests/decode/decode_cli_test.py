@@ -443,7 +443,8 @@ def test_names():
         except ValueError as e:
             check(False, "name %r: not JSON (%s): %r" % (name, e, out))
         code, out, err = decode([os.fsdecode(name) + ".not-there"], env)
-        check(code == 1 and err == b"zerbafon-decode: " + name + b".not-there: " + MISSING.encode() + b"\n",
+        # On standard error too a name is one piece of one line.
+        check(code == 1 and err == b"zerbafon-decode: " + column_text(name + b".not-there") + b": " + MISSING.encode() + b"\n",
               "missing %r: %r" % (name, err))
 
 
