@@ -318,19 +318,29 @@ def check_write_errors():
     # A live input that has not ended: the run stops at the first press it cannot write.
     command = ([args.emulator] if args.emulator else []) + [args.decoder, "--raw", "--rate", "8000", "--encoding",
                                                             "u8", "-"]
-    with open("/dev/full", "wb") as full:
-        decoder = subprocess.Popen(command, cwd=args.work, stdin=subprocess.PIPE, stdout=full, stderr=subprocess.PIPE)
-    decoder.stdin.write(sample_data("every_key.wav"))
-    decoder.stdin.flush()
-    try:
-        decoder.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        decoder.kill()
-        decoder.wait()
-    err = decoder.stderr.read().replace(b"\r\n", b"\n")
-    decoder.stdin.close()
-    check(decoder.returncode == 1 and err == message + b"No space left on device\n",
-          "a live input into /dev/full: exit %r, stderr %r" % (decoder.returncode, err))
+
+    def live_into_full():
+        with open("/dev/full", "wb") as full:
+            decoder = subprocess.Popen(command, cwd=args.work, stdin=subprocess.PIPE, stdout=full,
+                                       stderr=subprocess.PIPE)
+        decoder.stdin.write(sample_data("every_key.wav"))
+        decoder.stdin.flush()
+        try:
+            decoder.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            decoder.kill()
+            decoder.wait()
+        err = decoder.stderr.read().replace(b"\r\n", b"\n")
+        decoder.stdin.close()
+        return decoder.returncode, err
+
+    code, err = live_into_full()
+    if args.emulator and code is not None and code < 0 and err == message + b"No space left on device\n":
+        # Once in a loaded run Wine's i686 loader itself died of a signal after the
+        # program had written its message and ended: once more, to tell that from ours.
+        code, err = live_into_full()
+    check(code == 1 and err == message + b"No space left on device\n",
+          "a live input into /dev/full: exit %r, stderr %r" % (code, err))
 
 
 def test_several():
