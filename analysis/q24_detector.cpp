@@ -42,15 +42,17 @@ const double MAX_GUARD = 1.0;           // the nine guard bins together, over th
 // the voicing, frequency and edge limits were set on the tuning half of the
 // study's material (bench/q24_material.py): keys under speech and music, talk-off
 // on speech and music at three levels, codecs.
-const double PRESS_SHARE = 0.15;
+const double PRESS_SHARE = 0.10;
 const double PRESS_GUARD = 0.5;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB
-const double PRESS_FREQUENCY_TOLERANCE = 0.0175;
+const double PRESS_RIVAL_NOMINAL = 0.25; // 6 dB, where both tones are within VOICED_OFFSET of nominal
+const double PRESS_FREQUENCY_TOLERANCE = 0.0165;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;
 const double PRESS_VOICING_OFF = 0.01;  // ... and with a tone more than VOICED_OFFSET off nominal
 const double VOICED_OFFSET = 0.006;
 const double PRESS_EDGE = 0.15;        // a tone's power a frame off the press's ends over its power within
+const double PRESS_EDGE_OFF = 0.35;    // ... at one end only, with a tone also more than VOICED_OFFSET off nominal
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
 // n - 1, n + 1, m - 1 and m + 1 beside them.
@@ -226,7 +228,6 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     double frames = run.frames;
     Q24Check check = run.total.share / frames < PRESS_SHARE   ? Q24_PRESS_SHARE
                      : run.total.guard / frames > PRESS_GUARD ? Q24_PRESS_GUARD
-                     : run.total.rival / frames > PRESS_RIVAL ? Q24_PRESS_RIVAL
                                                               : Q24_PASSED;
     int row = 0, column = 0;
     while (row < 3 && !std::strchr(KeypadKeys[row], run.key)) ++row;
@@ -237,6 +238,10 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     double voiced = run.total.voicedFrames > 0 ? run.total.voiced / run.total.voicedFrames : 0;
     double off = std::fmax(std::fabs(run.total.offset[0] / frames / expected[0]),
                            std::fabs(run.total.offset[1] / frames / expected[1]));
+    // Speech over a key fills the other tones' bins; a voice whose harmonics
+    // match a key mostly has them off nominal.
+    if (check == Q24_PASSED && run.total.rival / frames > (off > VOICED_OFFSET ? PRESS_RIVAL : PRESS_RIVAL_NOMINAL))
+        check = Q24_PRESS_RIVAL;
     if (check == Q24_PASSED && (voiced > PRESS_VOICING || (voiced > PRESS_VOICING_OFF && off > VOICED_OFFSET)))
         check = Q24_PRESS_VOICED;
     // Each tone before and after the press against its level within it (the frames
@@ -271,6 +276,10 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     // one hold one of them past the press at both ends.
     double before = std::fmax(edge[0][0], edge[0][1]), after = std::fmax(edge[1][0], edge[1][1]);
     if (check == Q24_PASSED && std::fmin(before, after) > PRESS_EDGE) check = Q24_PRESS_EDGES;
+    // A note held into or out of the press, with a tone off nominal as notes of
+    // music mostly are: a key keyed under speech has speech, not its own tone,
+    // beside it.
+    if (check == Q24_PASSED && std::fmax(before, after) > PRESS_EDGE_OFF && off > VOICED_OFFSET) check = Q24_PRESS_EDGES;
     if (runLog) runLog->push_back({run.key, start, end, check, run.frames, run.total, {edge[0][0], edge[0][1], edge[1][0], edge[1][1]}});
     if (check == Q24_PASSED) completed.push_back({run.key, start, end});
 }

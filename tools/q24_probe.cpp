@@ -86,15 +86,20 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < presses.size(); ++k)
         std::printf("%s[\"%c\",%llu,%llu]", k ? "," : "", presses[k].key, (unsigned long long)presses[k].startSample,
                     (unsigned long long)presses[k].endSample);
+    // A tone's frame-to-frame spread of frequency over the run, in Hz.
+    auto spread = [](const Q24RunVerdict& r, int g) {
+        double mean = r.total.offset[g] / r.frames;
+        return std::sqrt(std::fmax(0.0, r.total.offsetSquared[g] / r.frames - mean * mean));
+    };
     std::printf("],\"runs\":[");
     for (size_t k = 0; k < runs.size(); ++k) {
         const Q24RunVerdict& r = runs[k];
         double n = r.frames;
         std::printf("%s[\"%c\",%llu,%llu,\"%s\",{\"frames\":%u,\"share\":%.3f,\"guard\":%.3f,\"rival\":%.3f,"
-                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f],\"edges\":[%.4f,%.4f,%.4f,%.4f]}]",
+                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f],\"spread_hz\":[%.1f,%.1f],\"edges\":[%.4f,%.4f,%.4f,%.4f]}]",
                     k ? "," : "", r.key, (unsigned long long)r.startSample, (unsigned long long)r.endSample,
                     q24CheckName(r.check), r.frames, r.total.share / n, r.total.guard / n, r.total.rival / n,
-                    r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n, r.edges[0], r.edges[1], r.edges[2], r.edges[3]);
+                    r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n, spread(r, 0), spread(r, 1), r.edges[0], r.edges[1], r.edges[2], r.edges[3]);
     }
     std::printf("],\"expected\":[");
     uint64_t frameLength = uint64_t(Q24Detector::FRAME_BLOCKS) * uint64_t(std::lround(rate / 400.0));
