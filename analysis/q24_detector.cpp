@@ -49,6 +49,14 @@ const double PRESS_RIVAL_NOMINAL = 0.25; // 6 dB, where both tones are within VO
 const double PRESS_FREQUENCY_TOLERANCE = 0.0165;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;
+// A clean press, its tones most of the energy and the guard bins nearly empty,
+// is a key, through a codec as a rule: the codec's frame edges spoil single
+// frames' frequency measures and add weak harmonics. Voices and music that
+// pass as keys bring more beside the tones.
+const double CLEAN_SHARE = 0.6;
+const double CLEAN_GUARD = 0.25;
+const double CLEAN_SPREAD = 20;         // Hz
+const double CLEAN_VOICING = 0.06;
 const double PRESS_VOICING_OFF = 0.01;  // ... and with a tone more than VOICED_OFFSET off nominal
 const double VOICED_OFFSET = 0.006;
 const double PRESS_EDGE = 0.15;        // a tone's power a frame off the press's ends over its power within
@@ -242,7 +250,8 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     // match a key mostly has them off nominal.
     if (check == Q24_PASSED && run.total.rival / frames > (off > VOICED_OFFSET ? PRESS_RIVAL : PRESS_RIVAL_NOMINAL))
         check = Q24_PRESS_RIVAL;
-    if (check == Q24_PASSED && (voiced > PRESS_VOICING || (voiced > PRESS_VOICING_OFF && off > VOICED_OFFSET)))
+    bool clean = run.total.share / frames >= CLEAN_SHARE && run.total.guard / frames <= CLEAN_GUARD;
+    if (check == Q24_PASSED && (voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) || (voiced > PRESS_VOICING_OFF && off > VOICED_OFFSET)))
         check = Q24_PRESS_VOICED;
     // Each tone before and after the press against its level within it (the frames
     // one frame length off either end do not overlap it).
@@ -262,7 +271,7 @@ void Q24Detector::emit(const Q24FrameRun& run) {
         double mean = run.total.offset[g] / frames;
         double spread = std::sqrt(std::fmax(0.0, run.total.offsetSquared[g] / frames - mean * mean));
         if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE * expected[g]) check = Q24_PRESS_FREQUENCY;
-        else if (spread > PRESS_FREQUENCY_SPREAD) check = Q24_PRESS_SPREAD;
+        else if (spread > (clean ? CLEAN_SPREAD : PRESS_FREQUENCY_SPREAD)) check = Q24_PRESS_SPREAD;
     }
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
