@@ -32,6 +32,7 @@ const double MIN_AMPLITUDE = 0.0022387; // -53 dBFS: 8 dB below the quietest key
 const double RELATIVE_PEAK = 0.25;      // 6 dB, in power
 const double FREQUENCY_TOLERANCE = 0.025;
 const double HALVES_RATIO = 0.3162;     // 10 dB, in amplitude
+const double CLEAN_HALVES_RATIO = 0.2;  // 14 dB, in a frame whose tones hold CLEAN_SHARE of its energy
 const double MAX_HIGH_OVER_LOW = 6;     // dB, +4 dB accepted with 2 dB to spare
 const double MAX_LOW_OVER_HIGH = 10;    // dB, +8 dB accepted with 2 dB to spare
 const double MIN_ENERGY_SHARE = 0.08;
@@ -456,6 +457,13 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
     }
 
     double length = double(FRAME_BLOCKS) * blockLength;
+    double frameEnergy = 0;
+    for (double e : ringEnergy) frameEnergy += e;
+    double tones = power[tone[0]] + power[tone[1]];
+    score.share = tones * 2 / length / frameEnergy;
+    // A codec may change a clean tone's level more from one of its frames to the
+    // next; music and speech that resemble a key seldom leave a frame that clean.
+    double halves = score.share >= CLEAN_SHARE ? CLEAN_HALVES_RATIO : HALVES_RATIO;
     double corrected[2];
     for (int group = 0; group < 2; ++group) {
         int b = tone[group];
@@ -475,7 +483,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
         score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
         double a = squared(first.re, first.im), c = squared(second.re, second.im);
-        double limit = HALVES_RATIO * HALVES_RATIO;
+        double limit = halves * halves;
         if (a < limit * c || c < limit * a) return Q24_HALVES;
 
         if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b]) return Q24_HARMONIC;
@@ -488,10 +496,6 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
     double twist = 20 * std::log10(corrected[1] / corrected[0]);
     if (twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) return Q24_TWIST;
 
-    double frameEnergy = 0;
-    for (double e : ringEnergy) frameEnergy += e;
-    double tones = power[tone[0]] + power[tone[1]];
-    score.share = tones * 2 / length / frameEnergy;
     if (!(score.share >= MIN_ENERGY_SHARE)) return Q24_SHARE;
     double guard = 0;
     for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
