@@ -20,9 +20,10 @@
 //       3. frequency: the phase step between the frame's two 10 ms halves gives
 //          the offset to within 100 Hz steps, the step between 5 ms quarters
 //          picks the step (good to ±100 Hz); both tones within ±2.5 % of nominal;
-//       4. both halves of the frame hold each tone within 10 dB: a codec may
-//          change a tone's level from one of its 20 ms frames to the next, a
-//          frame that reaches past a tone's edge by more than about a third fails;
+//       4. both halves of the frame hold each tone within 10 dB, 14 dB where
+//          the two tones hold 60 % of the frame's energy: a codec may change a
+//          clean tone's level from one of its 20 ms frames to the next, a frame
+//          that reaches past a tone's edge by more than about a third fails;
 //       5. twist, from the levels corrected for the frequency offset: high group
 //          10 dB weaker to 6 dB stronger than low group;
 //       6. the two tones hold at least 8 % of the frame's energy;
@@ -43,46 +44,57 @@
 //     A frame that passes all gives its key.
 //   - Q24PressTracker joins the frames: at least 5 frames of a key make a press,
 //     up to 6 frames without it are bridged. The press as a whole must then hold,
-//     as means over its frames: at least 15 % of the energy in the tones, guard
-//     under 0.5 and rival tones 8.5 dB down; voicing at most 0.03, or 0.01 where
-//     a tone is also more than 0.6 % off nominal (a voice's harmonics mostly are;
-//     a key's tones seldom); each tone's mean frequency within 1.75 % of nominal
-//     (a press measures it to about 1 Hz; notes of music and the harmonics that
-//     pass a frame's ±2.5 % mostly lie further off) and its frame-to-frame
-//     spread under 12 Hz; and the tones must start and stop together: a press
-//     whose key has a tone, a frame off both its ends, at more than 0.15 of its
-//     power within the press is refused (two notes of music that overlap).
+//     as means over its frames: at least 10 % of the energy in the tones, guard
+//     under 0.5; rival tones 6 dB down where both tones are within 0.6 % of
+//     nominal, else 8.5 dB (speech over a key fills the other tones' bins, a
+//     voice that passes as a key mostly has its harmonics off nominal); voicing
+//     at most 0.03, or 0.01 where a tone is also more than 0.6 % off nominal (a
+//     voice's harmonics mostly are; a key's tones seldom); each tone's mean
+//     frequency within 1.65 % of nominal (a press measures it to about 1 Hz;
+//     notes of music and the harmonics that pass a frame's ±2.5 % mostly lie
+//     further off) and its frame-to-frame spread under 12 Hz. A clean press
+//     (share 0.6 or more, guard 0.25 or less: a key, through a codec as a rule,
+//     whose frame edges spoil single frames' frequency and add weak harmonics)
+//     may spread 20 Hz and reach voicing 0.06. The tones must start and stop
+//     together: a press whose key has a tone, a frame off both its ends, at more
+//     than 0.15 of its power within the press is refused (two notes of music
+//     that overlap), and so is one with a tone at more than 0.35 of it a frame
+//     off one end while a tone is also more than 0.6 % off nominal (a note held
+//     into or out of the press).
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
 //     last frame's end.
 //
 // Limits, measured at 8 kHz on 16-bit signals (tests/analysis/q24_*, and the
 // study of bench/q24_study.py on the held-out half of its material):
 //   - frequency: every key with either tone up to 1.5 % off, 15 or 16 of 16 at
-//     1.75 %, none from 2.0 % off (±1.5 % must be accepted, ±3.5 % rejected);
+//     1.65 %, few at 1.75 %, none from 2.0 % off (±1.5 % must be accepted,
+//     ±3.5 % rejected);
 //   - twist: high group up to 5.75 dB stronger, low group up to 9.75 dB;
-//   - timing: every tone of 33 ms or more is one press, none of 26 ms or less;
-//     pauses of 28 ms or more separate two presses, breaks up to 23 ms are
+//   - timing: every tone of 30 ms or more is one press, none of 23 ms or less;
+//     pauses of 32 ms or more separate two presses, breaks up to 25 ms are
 //     bridged; start and end within 3.6 ms of the tone's edges;
 //   - level: every key from 0 dBFS per tone (the pair clipped at full scale) to
 //     -52.5 dBFS, nothing from -53.5 dBFS down;
 //   - white noise: every key right from 3 dB SNR (both tones' power over the
-//     noise's), 97.7 % at 0 dB (at least 95 of every 100), never a wrong or
-//     extra key;
+//     noise's), about 98 % at 0 dB (at least 95 of every 100), never a wrong
+//     or extra key;
 //   - talk-off: no press in 2.1 hours of Festival and espeak-ng speech at its
-//     level and 6 dB louder, at 8 and 44.1 kHz; a few when it is 12 dB louder and
-//     clipped; music that holds two notes near a key's tones, starting and
-//     stopping together, still passes (a few presses an hour);
+//     level and 6 dB louder, at 8 and 44.1 kHz; one when it is 12 dB louder and
+//     clipped; music that plays a key's two tones on nominal (a fifth and more
+//     apart, as F5 and F#6 make key 3), starting together, still passes (two or
+//     three presses an hour);
 //   - keys under speech: those weaker than the speech by 5-10 dB are mostly lost
-//     (the rival, guard and share checks, which speech that strong fills); AMR-NB
-//     at 4.75 kbit/s bends the twist and the levels of short tones too far for
-//     about one press in seven (README, "The q24 detector", has the figures).
+//     (the frame's rival and guard checks, which speech that strong fills);
+//     AMR-NB at 4.75 kbit/s bends the twist and the levels of short tones too
+//     far for about one press in nine; a lost 20 ms frame inside a 50 ms tone
+//     leaves no whole frame (README, "The q24 detector", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample: the
 // low-pass above 8400 Hz, 32 multiply-adds (25 filters padded to 32), one square;
 // per 2.5 ms a few hundred operations more, and on frames that pass 1-8 (in keys
 // and what resembles them) a window and up to twelve recurrences over the frame
-// every 10 ms. 40 to 45 M samples per second at 8 kHz on one core of the build
+// every 10 ms. 39 to 45 M samples per second at 8 kHz on one core of the build
 // machine (bench/bench_detectors_hour).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
