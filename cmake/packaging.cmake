@@ -25,14 +25,40 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   include(GNUInstallDirs)
+  # Debian's policy: the man page and the changelog compressed, the licence as a
+  # machine-readable copyright file, all made from the project's own files.
+  set(ZERBAFON_MAINTAINER "zerbafon developers <maintainers@users.noreply.c-seed-77f0d487.example>"
+      CACHE STRING "The .deb's maintainer, with an address")
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%cs
+                  OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT source_date)
+    string(TIMESTAMP source_date "%Y-%m-%d" UTC)  # honours SOURCE_DATE_EPOCH
+  endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(debian_docs ${CMAKE_BINARY_DIR}/debian)
+  add_custom_command(
+    OUTPUT ${debian_docs}/changelog.gz ${debian_docs}/copyright ${debian_docs}/zerbafon-decode.1.gz
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/debian_docs.py --source ${CMAKE_SOURCE_DIR}
+      --out ${debian_docs} --version ${PROJECT_VERSION} --maintainer "${ZERBAFON_MAINTAINER}" --date ${source_date}
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian_docs.py ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/LICENSE
+      ${CMAKE_SOURCE_DIR}/docs/zerbafon-decode.1
+    VERBATIM)
+  add_custom_target(debian_docs ALL DEPENDS ${debian_docs}/changelog.gz)
   install(TARGETS zerbafon-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_SOURCE_DIR}/docs/zerbafon-decode.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
-          ${CMAKE_SOURCE_DIR}/docs/libzerbafon.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${debian_docs}/zerbafon-decode.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/libzerbafon.md ${debian_docs}/changelog.gz
+          ${debian_docs}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zerbafon developers")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZERBAFON_MAINTAINER})
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "zerbafon-decode finds the keys pressed on a telephone keypad (DTMF) in WAV
+files, folders of them, standard input or headerless samples, with the start
+and end of each press, and reads caller-ID messages (FSK Bell 202 and V.23,
+and DTMF). It runs the detector of the Windows program zerbafon.exe bit for
+bit, or a telephone-grade detector that finds all sixteen keys and rejects
+speech. The output is plain text or JSON.")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # versioned dependencies, from dpkg-shlibdeps
   # libzerbafon.so.1: a shlibs file and the ldconfig trigger.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/deb-triggers ${CMAKE_BINARY_DIR}/deb/triggers COPYONLY)
@@ -40,7 +66,6 @@ else()
   # Loaded when first needed: other formats than WAV, and --live.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavformat59, libavcodec59, libswresample4, libavutil57, libpulse0")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_PACKAGE_CONTACT "zerbafon developers")
 endif()
 set(CPACK_PACKAGE_FILE_NAME "zerbafon-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 if(NOT WIN32)

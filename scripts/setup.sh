@@ -17,6 +17,7 @@ packages=(
   pkg-config pybind11-dev python3-dev python3-pytest python3-distributed python3-setuptools python3-pip python3-venv
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libpulse-dev
   fonts-liberation fonts-wine
+  dpkg-dev lintian groff-base man-db
 )
 
 missing=()

@@ -70,11 +70,19 @@ def check_deb(path):
         return
     listing = subprocess.run(["dpkg-deb", "--contents", path], capture_output=True, text=True)
     check(listing.returncode == 0, "dpkg-deb --contents %s: %s" % (path, listing.stderr))
-    for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1", "./usr/include/zerbafon.h",
-                   "./usr/lib/libzerbafon.so.1", "./usr/lib/libzerbafon.a", "./usr/lib/pkgconfig/zerbafon.pc",
-                   "./usr/lib/cmake/zerbafon/zerbafonConfig.cmake"):
+    for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1.gz",
+                   "./usr/share/doc/zerbafon/changelog.gz", "./usr/share/doc/zerbafon/copyright",
+                   "./usr/include/zerbafon.h", "./usr/lib/libzerbafon.so.1", "./usr/lib/libzerbafon.a",
+                   "./usr/lib/pkgconfig/zerbafon.pc", "./usr/lib/cmake/zerbafon/zerbafonConfig.cmake"):
         check(any(wanted in line.split() for line in listing.stdout.splitlines()),
               "%s lacks %s" % (path, wanted))
+    depends = subprocess.run(["dpkg-deb", "--field", path, "Depends"], capture_output=True, text=True).stdout
+    check(depends.strip() and all("(>=" in d for d in depends.split(",")),
+          "%s: every dependency carries its version: %r" % (path, depends))
+    # Debian's own checker: no error and no warning (its information lines are no fault).
+    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", path], capture_output=True, text=True)
+    tags = [line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    check(lintian.returncode == 0 and not tags, "lintian %s: %s" % (path, lintian.stdout + lintian.stderr))
 
 
 def check_man(path):
