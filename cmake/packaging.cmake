@@ -1,8 +1,9 @@
-# What a user downloads. On Windows (the cross builds): a zip of both programs, the
-# README as text, the samples and the licence, named zerbafon-VERSION-win64.zip or
-# -win32.zip; `cmake --build build/x86_64 --target package` writes it. On Linux:
-# `cmake --install` puts zerbafon-decode, its man page and libzerbafon (library/)
-# in place, and the same package target makes a .deb of them.
+# What a user downloads. On Windows (the cross builds): a zip of one folder with
+# both programs, a README for the Windows user, the samples and the licence, named
+# zerbafon-VERSION-win64.zip or -win32.zip; `cmake --build build/x86_64 --target
+# package` writes it. On Linux: `cmake --install` puts zerbafon-decode, its man
+# page and libzerbafon (library/) in place, and the same package target makes a
+# .deb of them.
 set(CPACK_PACKAGE_NAME zerbafon)
 set(CPACK_PACKAGE_VENDOR "zerbafon")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Finds telephone keypad tones (DTMF) and caller ID in audio")
@@ -17,12 +18,17 @@ if(WIN32)
     set(CPACK_SYSTEM_NAME win32)
   endif()
   install(TARGETS zerbafon zerbafon-decode RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-  install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION . RENAME CHANGELOG.txt)
+  # The texts as Notepad shows them, with CR LF line ends; the README is the
+  # Windows user's own, not the developers'.
+  set(windows_texts ${CMAKE_BINARY_DIR}/windows-texts)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/windows-readme.txt.in ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${CMAKE_SOURCE_DIR}/CHANGELOG.md ${windows_texts}/CHANGELOG.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt ${windows_texts}/CHANGELOG.txt DESTINATION .)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/samples/ DESTINATION samples FILES_MATCHING PATTERN "*.wav")
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Everything in one folder named after the archive, zerbafon-VERSION-win64/.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   include(GNUInstallDirs)
   # Debian's policy: the man page and the changelog compressed, the licence as a

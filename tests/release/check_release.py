@@ -41,27 +41,43 @@ def pe_machine(data):
 
 
 def check_zip(path, machine, source, version):
-    wanted_name = "zerbafon-%s-%s.zip" % (version, "win64" if machine == 0x8664 else "win32")
-    check(os.path.basename(path) == wanted_name, "%s is not named %s" % (path, wanted_name))
+    stem = "zerbafon-%s-%s" % (version, "win64" if machine == 0x8664 else "win32")
+    check(os.path.basename(path) == stem + ".zip", "%s is not named %s.zip" % (path, stem))
     check(os.path.isfile(path), "%s is there" % path)
     if not os.path.isfile(path):
         return
     with zipfile.ZipFile(path) as z:
         names = set(z.namelist())
+        # One folder named after the archive, nothing beside it.
+        loose = sorted(n for n in names if not n.startswith(stem + "/"))
+        check(not loose, "%s: outside the folder %s/: %s" % (path, stem, loose))
+        inside = {n[len(stem) + 1:] for n in names if n.startswith(stem + "/")} - {""}
         samples = sorted(n for n in os.listdir(os.path.join(source, "samples")) if n.endswith(".wav"))
         wanted = {"zerbafon.exe", "zerbafon-decode.exe", "README.txt", "LICENSE.txt", "CHANGELOG.txt"}
         wanted |= {"samples/" + n for n in samples}
-        check(wanted <= names, "%s lacks %s" % (path, sorted(wanted - names)))
+        check(wanted <= inside, "%s lacks %s" % (path, sorted(wanted - inside)))
+
+        def read(name):
+            return z.read(stem + "/" + name) if name in inside else b""
+
         for exe in ("zerbafon.exe", "zerbafon-decode.exe"):
-            if exe in names:
-                check(pe_machine(z.read(exe)) == machine, "%s: %s is not for machine 0x%x" % (path, exe, machine))
-        if "README.txt" in names:
-            with open(os.path.join(source, "README.md"), "rb") as f:
-                check(z.read("README.txt") == f.read(), "%s: README.txt is the README" % path)
+            if exe in inside:
+                check(pe_machine(read(exe)) == machine, "%s: %s is not for machine 0x%x" % (path, exe, machine))
+        for text in ("README.txt", "LICENSE.txt", "CHANGELOG.txt"):
+            data = read(text)
+            check(data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n"),
+                  "%s: %s has CR LF line ends only" % (path, text))
+        # The README is the Windows user's: it names every file of the folder and
+        # none of the developers' folders.
+        readme = read("README.txt").decode("utf-8", "replace")
+        for name in sorted(n for n in inside if not n.endswith("/")):
+            check(os.path.basename(name) in readme, "%s: README.txt does not name %s" % (path, name))
+        for developers in ("scripts/", "docs/", "cmake", "ctest", ".md"):
+            check(developers not in readme, "%s: README.txt speaks of %s" % (path, developers))
         for n in samples:
-            if "samples/" + n in names:
+            if "samples/" + n in inside:
                 with open(os.path.join(source, "samples", n), "rb") as f:
-                    check(z.read("samples/" + n) == f.read(), "%s: samples/%s is the sample" % (path, n))
+                    check(read("samples/" + n) == f.read(), "%s: samples/%s is the sample" % (path, n))
 
 
 def check_deb(path):
