@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "analysis/key_classifier.h"
+#include "display/key_font.h"
 #include "display/panel_context.h"
 #include "display/panels.h"
 #include "resources/resource.h"
@@ -22,16 +23,6 @@ static const REAL KEY_ORIGIN = 5.0f;
 
 // 1 pixel for 0, about 23 for 65535.
 static REAL barLength(uint16_t entry) { return REAL(2.0 * std::log(double(entry) + 1.0) + 1.0); }
-
-// "Arial", or the generic sans-serif family where Arial cannot be made; null if neither.
-static GpFontFamily* keyFontFamily() {
-    GpFontFamily* family = nullptr;
-    if (GdipCreateFontFamilyFromName(L"Arial", nullptr, &family) != Ok) {
-        family = nullptr;
-        if (GdipGetGenericFontFamilySansSerif(&family) != Ok) family = nullptr;
-    }
-    return family;
-}
 
 static void paintKey(GpGraphics* graphics, char key) {
     GpFontFamily* family = keyFontFamily();

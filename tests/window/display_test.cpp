@@ -4,10 +4,12 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "analysis/key_classifier.h"
+#include "display/key_font.h"
 #include "display/panels.h"
 #include "tools/driver/panel_pixels.h"
 
@@ -160,6 +162,27 @@ TEST_F(ResultGrid, LastCellOfAPageIsBottomRightAndTheNextPageTurnsGrey) {
     cellCounter = GRID_CELLS - 1;
     paintResultCell(panel.context(), quiet);
     EXPECT_EQ(gridGrey, 0xC0);
+}
+
+std::wstring familyName(Gdiplus::GpFontFamily* family) {
+    WCHAR name[LF_FACESIZE] = L"";
+    Gdiplus::DllExports::GdipGetFamilyName(family, name, LANG_NEUTRAL);
+    return name;
+}
+
+// Where Arial exists (Windows) the keys are drawn in it, as they always were;
+// where it does not, in some face of the machine's.
+TEST(KeyFont, IsArialWhereArialExists) {
+    Gdiplus::GpFontFamily* family = keyFontFamily();
+    ASSERT_NE(family, nullptr);
+    Gdiplus::GpFontFamily* arial = nullptr;
+    if (Gdiplus::DllExports::GdipCreateFontFamilyFromName(L"Arial", nullptr, &arial) == Gdiplus::Ok) {
+        EXPECT_EQ(familyName(family), familyName(arial));
+        Gdiplus::DllExports::GdipDeleteFontFamily(arial);
+    } else {
+        std::printf("no Arial: the keys are drawn in %ls\n", familyName(family).c_str());
+    }
+    Gdiplus::DllExports::GdipDeleteFontFamily(family);
 }
 
 // The pen colour that the scope draws with after rand() returned r.
