@@ -15,19 +15,23 @@ mkdir -p build/logs
 configs=(native sanitize fuzz i686 x86_64)
 configure() {
   local name=$1
-  local options=() targets=()
+  local options=() targets=() commands=()
   case "$name" in
-    native) ;;
+    native | i686 | x86_64)
+      # What a user downloads, by the README's own release commands, run as written:
+      # they configure, build everything and make the .deb or the zip.
+      mapfile -t commands < <(python3 tests/release/check_release.py commands . "build/$name")
+      [ ${#commands[@]} -gt 0 ] || { echo "README.md has no release commands for build/$name"; return 1; }
+      for command in "${commands[@]}"; do
+        echo "+ $command"
+        bash -euo pipefail -c "$command" || return 1
+      done
+      return ;;
     sanitize) options=(-DZERBAFON_SANITIZE=ON) ;;
     fuzz) options=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZERBAFON_FUZZ=ON)
           targets=(--target fuzz_reader fuzz_decode fuzz_stream fuzz_clip_message fuzz_formats) ;;
-    *) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$name-w64-mingw32.cmake") ;;
   esac
-  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs" "${targets[@]}" || return 1
-  # What a user downloads: the .deb natively, the zip on each Windows target.
-  case "$name" in
-    native | i686 | x86_64) cmake --build "build/$name" --target package ;;
-  esac
+  cmake -S . -B "build/$name" "${options[@]}" && cmake --build "build/$name" -j "$jobs" "${targets[@]}"
 }
 
 passed=0
@@ -91,13 +95,15 @@ if [ ${#windows[@]} -gt 0 ]; then
   done
 fi
 
-# The downloads: both archives, the .deb and the man page.
+# The downloads (both archives, the .deb, the man page), the README's commands and
+# example, and the run command.
 if ! is_broken native && ! is_broken i686 && ! is_broken x86_64; then
   echo "== release"
   version=$(sed -n 's/^#define ZERBAFON_VERSION "\(.*\)"$/\1/p' build/native/generated/version.h)
   python3 tests/release/check_release.py --source . --version "$version" \
     --win64 "build/x86_64/zerbafon-$version-win64.zip" --win32 "build/i686/zerbafon-$version-win32.zip" \
-    --deb "$(ls build/native/zerbafon_"$version"_*.deb | head -n 1)" >build/logs/test-release.log 2>&1
+    --deb "$(ls build/native/zerbafon_"$version"_*.deb | head -n 1)" --run-build build/x86_64 \
+    >build/logs/test-release.log 2>&1
   cat build/logs/test-release.log
   line=$(tail -n 1 build/logs/test-release.log)
   if [[ "$line" =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""What a user downloads: both Windows archives, the .deb and the man page.
+"""What a user downloads and runs first: both Windows archives, the .deb, the man
+page and the run command.
 
-usage: check_release.py --source DIR --version V --win64 ZIP --win32 ZIP --deb DEB
+usage: check_release.py --source DIR --version V --win64 ZIP --win32 ZIP --deb DEB --run-build DIR
+
+(--run-build: the x86_64 build that the run command uses.)
+       check_release.py commands SOURCE BUILD   (the README's release commands for build/NAME)
 
 Each download is one test, failed when any of its checks fails; prints a line per
 failed check and ends with "N passed, N failed"."""
 import argparse
 import os
+import re
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 failures = []
@@ -101,6 +108,87 @@ def check_deb(path):
     check(lintian.returncode == 0 and not tags, "lintian %s: %s" % (path, lintian.stdout + lintian.stderr))
 
 
+def check_run(source, build):
+    """The run command, started from another folder with a sample path relative to
+    it and no display: standard output is the screenshot's path and nothing else."""
+    work = tempfile.mkdtemp(prefix="run-", dir=os.path.join(os.path.abspath(build), ".."))
+    try:
+        os.makedirs(os.path.join(work, "mine"))
+        shutil.copy(os.path.join(source, "samples", "phone-number.wav"), os.path.join(work, "mine", "my keys.wav"))
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env["ZERBAFON_BUILD"] = os.path.abspath(build)
+        run = subprocess.run(["bash", os.path.join(os.path.abspath(source), "scripts", "run.sh"),
+                              os.path.join("mine", "my keys.wav")], cwd=work, env=env, capture_output=True)
+        out = run.stdout.decode("utf-8", "replace")
+        lines = out.splitlines()
+        check(run.returncode == 0, "run.sh: exit %d: %s" % (run.returncode, run.stderr.decode()[-2000:]))
+        check(len(lines) == 1 and out.endswith("\n"), "run.sh prints one line: %r" % out[-2000:])
+        if len(lines) == 1:
+            shot = lines[0]
+            check(os.path.isabs(shot) and shot.endswith("/my keys.png") and os.path.isfile(shot),
+                  "run.sh: the screenshot of the sample it was given: %r" % shot)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+RELEASE_MARKER = "<!-- release commands -->"
+
+
+def indented_block(lines, start):
+    """The code block (lines indented by four spaces) that begins at or after lines[start]."""
+    while start < len(lines) and not lines[start].startswith("    "):
+        start += 1
+    block = []
+    while start < len(lines) and lines[start].startswith("    "):
+        block.append(lines[start][4:])
+        start += 1
+    return block
+
+
+def release_commands(source, build=None):
+    """The README's release commands, or those of one build folder (build/NAME)."""
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    commands = indented_block(lines, lines.index(RELEASE_MARKER) + 1) if RELEASE_MARKER in lines else []
+    if build is not None:
+        commands = [c for c in commands if re.search(r"(^|\s)%s(\s|$)" % re.escape(build), c)]
+    return commands
+
+
+def check_readme(source, downloads):
+    """The README's release commands configure every folder they build, and the
+    downloads they name are those the test command was given."""
+    commands = release_commands(source)
+    check(commands, "README.md has its release commands after %s" % RELEASE_MARKER)
+    configured = set()
+    named = set()
+    for command in commands:
+        words = command.split("#")[0].split()
+        if "-B" in words:
+            configured.add(words[words.index("-B") + 1])
+        if "--build" in words:
+            folder = words[words.index("--build") + 1]
+            check(folder in configured, "README.md: %r builds %s before any command configures it" % (command, folder))
+        if "#" in command:
+            named.add(command.split("#", 1)[1].strip())
+    wanted = {os.path.relpath(d, source) for d in downloads}
+    check(named == wanted, "README.md names the downloads %s, the build makes %s" % (sorted(named), sorted(wanted)))
+
+    # The example on the first screen, with its output as the native build prints it.
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    examples = [i for i, line in enumerate(lines) if line.startswith("    $ ")]
+    check(examples, "README.md shows an example")
+    for i in examples:
+        block = indented_block(lines, i)
+        command, shown = block[0][2:], block[1:]
+        if any(line.startswith("$ ") for line in shown):
+            shown = shown[:next(k for k, line in enumerate(shown) if line.startswith("$ "))]
+        run = subprocess.run(["bash", "-c", command], cwd=source, capture_output=True, text=True)
+        check(run.returncode == 0 and run.stdout.splitlines() == shown,
+              "README.md: %r prints %r, not %r" % (command, run.stdout + run.stderr, shown))
+
+
 def check_man(path):
     """Well formed: neither groff nor man has anything to say about it."""
     groff = subprocess.run(["groff", "-man", "-ww", "-z", path], capture_output=True, text=True)
@@ -113,8 +201,12 @@ def check_man(path):
 
 
 def main():
+    if sys.argv[1:2] == ["commands"]:
+        # check_release.py commands SOURCE BUILD: the README's release commands for that folder.
+        print("\n".join(release_commands(sys.argv[2], sys.argv[3])))
+        return 0
     parser = argparse.ArgumentParser()
-    for option in ("--source", "--version", "--win64", "--win32", "--deb"):
+    for option in ("--source", "--version", "--win64", "--win32", "--deb", "--run-build"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     results = [
@@ -122,6 +214,8 @@ def main():
         run_test("zerbafon-%s-win32.zip" % args.version, check_zip, args.win32, 0x14C, args.source, args.version),
         run_test(os.path.basename(args.deb), check_deb, args.deb),
         run_test("zerbafon-decode(1)", check_man, os.path.join(args.source, "docs", "zerbafon-decode.1")),
+        run_test("scripts/run.sh", check_run, args.source, args.run_build),
+        run_test("README.md", check_readme, args.source, [args.win64, args.win32, args.deb]),
     ]
     print("%d passed, %d failed" % (results.count(True), results.count(False)))
     return 0 if all(results) else 1
