@@ -85,6 +85,31 @@ def check_zip(path, machine, source, version):
             if "samples/" + n in inside:
                 with open(os.path.join(source, "samples", n), "rb") as f:
                     check(read("samples/" + n) == f.read(), "%s: samples/%s is the sample" % (path, n))
+        check_readme_example(source, path, z, stem, readme)
+
+
+def check_readme_example(source, path, z, stem, readme):
+    """README.txt's example, typed as written into a command prompt (Wine's cmd) in
+    the unpacked folder, prints what README.txt says it prints."""
+    lines = [line.strip() for line in readme.splitlines()]
+    typed = [i for i, line in enumerate(lines) if line.startswith("zerbafon-decode samples\\")]
+    check(typed, "%s: README.txt shows an example on a sample" % path)
+    if not typed:
+        return
+    command = lines[typed[0]]
+    shown = next(line for line in lines[typed[0] + 1:] if line and not line.endswith(":"))
+    work = tempfile.mkdtemp(prefix="unzipped-", dir=os.path.dirname(os.path.abspath(path)))
+    try:
+        z.extractall(work)
+        run = subprocess.run(
+            ["bash", os.path.join(source, "scripts", "wine-session.sh"), "--timeout", "120", "--",
+             "bash", "-c", 'cd "$1" && wine cmd /c "$2"', "example", os.path.join(work, stem), command],
+            capture_output=True)
+        out = run.stdout.decode("utf-8", "replace").replace("\r", "")
+        check(run.returncode == 0 and out == shown + "\n",
+              "%s: %r in the unpacked folder prints %r (%s), not %r" % (path, command, out, run.stderr[-500:], shown))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def check_deb(path):
