@@ -3,9 +3,11 @@
 page and the run command.
 
 usage: check_release.py --source DIR --version V --win64 ZIP --win32 ZIP --deb DEB --run-build DIR
+       check_release.py commands SOURCE build/NAME
 
-(--run-build: the x86_64 build that the run command uses.)
-       check_release.py commands SOURCE BUILD   (the README's release commands for build/NAME)
+The first checks (--run-build is the x86_64 build that the run command uses);
+the second prints the README's release commands for that build folder, which the
+test command runs as written.
 
 Each download is one test, failed when any of its checks fails; prints a line per
 failed check and ends with "N passed, N failed"."""
@@ -136,7 +138,7 @@ def check_deb(path):
 def check_run(source, build):
     """The run command, started from another folder with a sample path relative to
     it and no display: standard output is the screenshot's path and nothing else."""
-    work = tempfile.mkdtemp(prefix="run-", dir=os.path.join(os.path.abspath(build), ".."))
+    work = tempfile.mkdtemp(prefix="run-", dir=os.path.dirname(os.path.abspath(build)))
     try:
         os.makedirs(os.path.join(work, "mine"))
         shutil.copy(os.path.join(source, "samples", "phone-number.wav"), os.path.join(work, "mine", "my keys.wav"))
@@ -170,10 +172,14 @@ def indented_block(lines, start):
     return block
 
 
+def readme_lines(source):
+    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
 def release_commands(source, build=None):
     """The README's release commands, or those of one build folder (build/NAME)."""
-    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
-        lines = f.read().splitlines()
+    lines = readme_lines(source)
     commands = indented_block(lines, lines.index(RELEASE_MARKER) + 1) if RELEASE_MARKER in lines else []
     if build is not None:
         commands = [c for c in commands if re.search(r"(^|\s)%s(\s|$)" % re.escape(build), c)]
@@ -200,8 +206,7 @@ def check_readme(source, downloads):
     check(named == wanted, "README.md names the downloads %s, the build makes %s" % (sorted(named), sorted(wanted)))
 
     # The example on the first screen, with its output as the native build prints it.
-    with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
-        lines = f.read().splitlines()
+    lines = readme_lines(source)
     examples = [i for i, line in enumerate(lines) if line.startswith("    $ ")]
     check(examples, "README.md shows an example")
     for i in examples:
