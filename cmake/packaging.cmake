@@ -71,6 +71,8 @@ speech. The output is plain text or JSON.")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/deb/triggers)
   # Loaded when first needed: other formats than WAV, and --live.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavformat59, libavcodec59, libswresample4, libavutil57, libpulse0")
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME zerbafon)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 endif()
 set(CPACK_PACKAGE_FILE_NAME "zerbafon-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
