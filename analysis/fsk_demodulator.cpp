@@ -1,9 +1,11 @@
 #include "analysis/fsk_demodulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-static const double PI = 3.14159265358979323846;
+#include "analysis/phase_angle.h"
+
 static const double BASEBAND_CUTOFF = 1000;   // Hz: passes ±500 Hz tones and their keying sidebands
 static const double SMOOTHING_CUTOFF = 1000;  // Hz: above the 600 Hz of alternating bits
 static const double CLAMP = 1500;             // Hz: beyond any tone, so only clicks are cut
@@ -16,22 +18,20 @@ static const uint32_t RENORMALISE_EVERY = 1024;         // samples; the rounding
 FskDemodulator::FskDemodulator(uint32_t sampleRate)
     : rate(sampleRate ? sampleRate : 1),
       samplesPerBit(rate / BAUD),
-      hzPerRadian(rate / (2 * PI)),
-      stepRe(std::cos(2 * PI * CENTRE / rate)),
-      stepIm(-std::sin(2 * PI * CENTRE / rate)),
+      hzPerRadian(rate / (2 * M_PI)),
+      stepRe(std::cos(2 * M_PI * CENTRE / rate)),
+      stepIm(-std::sin(2 * M_PI * CENTRE / rate)),
       smoother(rate, SMOOTHING_CUTOFF, 0.7071),
       periodEnd(samplesPerBit) {
     // A fourth-order Butterworth low-pass as two sections.
     const double q[2] = {0.5412, 1.3066};
-    for (int k = 0; k < 2; ++k) {
-        baseRe[k] = LowPassBiquad(rate, BASEBAND_CUTOFF, q[k]);
-        baseIm[k] = LowPassBiquad(rate, BASEBAND_CUTOFF, q[k]);
-    }
+    for (int k = 0; k < 2; ++k) baseband[k] = LowPassBiquadOf<DoublePair>(rate, BASEBAND_CUTOFF, q[k]);
 }
 
 bool FskDemodulator::feed(float sample, FskCharacter& character) {
-    double re = baseRe[1].filter(baseRe[0].filter(sample * oscRe));
-    double im = baseIm[1].filter(baseIm[0].filter(sample * oscIm));
+    DoublePair mixed = {sample * oscRe, sample * oscIm};
+    DoublePair z = baseband[1].filter(baseband[0].filter(mixed));
+    double re = z[0], im = z[1];
     double rotatedRe = oscRe * stepRe - oscIm * stepIm;
     oscIm = oscRe * stepIm + oscIm * stepRe;
     oscRe = rotatedRe;
@@ -48,9 +48,8 @@ bool FskDemodulator::feed(float sample, FskCharacter& character) {
     // Below the floor the filters only ring down after the signal stopped (their
     // state decays for ever without reaching 0); that ringing is no tone.
     bool silent = crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR;
-    double frequency = silent ? 0 : std::atan2(crossIm, crossRe) * hzPerRadian;
-    if (frequency > CLAMP) frequency = CLAMP;
-    if (frequency < -CLAMP) frequency = -CLAMP;
+    double frequency = silent ? 0 : phaseAngle(crossIm, crossRe) * hzPerRadian;
+    frequency = std::min(std::max(frequency, -CLAMP), CLAMP);
     double smoothed = smoother.filter(frequency);
 
     double power = re * re + im * im;

@@ -8,7 +8,7 @@
 //     order Butterworth, complex), which keeps both tone pairs and removes the
 //     mirror images at 2900 Hz and beyond;
 //  2. the frequency is the phase step between successive baseband samples
-//     (atan2 of z[n]·conj(z[n-1])), in Hz from 1700: about -500 or -400 for
+//     (the angle of z[n]·conj(z[n-1]), phase_angle.h), in Hz from 1700: about -500 or -400 for
 //     mark, +500 or +400 for space; it does not depend on the level;
 //  3. it is clamped to ±1500 Hz (a noise click is one sample of up to half the
 //     rate) and smoothed at 1000 Hz, second order;
@@ -76,7 +76,7 @@ private:
     double hzPerRadian;
     // Oscillator at -1700 Hz as a rotating unit vector, renormalised now and then.
     double oscRe = 1, oscIm = 0, stepRe, stepIm;
-    LowPassBiquad baseRe[2], baseIm[2];
+    LowPassBiquadOf<DoublePair> baseband[2];  // lanes: real, imaginary
     double lastRe = 0, lastIm = 0;
     LowPassBiquad smoother;
     double lastSmoothed = 0;
