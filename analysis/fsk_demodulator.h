@@ -59,7 +59,17 @@ public:
 
     explicit FskDemodulator(uint32_t sampleRate);
     // The next sample (full scale ±1); true when it completed a character.
-    bool feed(float sample, FskCharacter& character);
+    bool feed(float sample, FskCharacter& character) {
+        prepare(&sample, 1);
+        return receivePrepared(0, character);
+    }
+    // The same in two halves, for blocks: steps 1 to 3 above (the filters and the
+    // frequency, which nothing received changes) for up to PREPARED samples at
+    // once, in one tight loop; then step 4 for each of them in turn, k from 0 to
+    // count - 1, before the next prepare.
+    static constexpr uint32_t PREPARED = 256;
+    void prepare(const float* samples, uint32_t count);
+    bool receivePrepared(uint32_t k, FskCharacter& character);
     uint64_t samplesFed() const { return sampleIndex; }
     double bitLength() const { return samplesPerBit; }
     // Where the mark tone heard up to now began (samples); the present when there is none.
@@ -79,6 +89,8 @@ private:
     LowPassBiquadOf<DoublePair> baseband[2];  // lanes: real, imaginary
     double lastRe = 0, lastIm = 0;
     LowPassBiquad smoother;
+    // What prepare found for each sample: the clamped frequency, it smoothed, and |z|².
+    double preparedFrequency[PREPARED], preparedSmoothed[PREPARED], preparedPower[PREPARED];
     double lastSmoothed = 0;
     uint64_t sampleIndex = 0;
 

@@ -1,9 +1,11 @@
 // The FSK caller-ID receiver on long material: a caller-ID message (Bell 202 and
 // V.23 in turn, number and name) every ten seconds, the rest light uniform noise,
 // an hour at 8 kHz and ten minutes at 44.1 kHz. Arguments: the sample rate and the
-// length in seconds. The demodulator alone and the message receiver around it.
+// length in seconds. The demodulator alone, sample by sample, and the message
+// receiver around it, in blocks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/fsk_caller_id.h"
@@ -65,7 +67,11 @@ void callerId(benchmark::State& state) {
     for (auto _ : state) {
         FskCallerId receiver(audio.rate);
         CallerIdMessage message;
-        for (float sample : audio.floats) messages += receiver.feed(sample, message);
+        // In buffers of a twentieth of a second, as zerbafon-decode gives them.
+        size_t buffer = audio.rate / 20;
+        for (size_t n = 0; n < audio.floats.size(); n += buffer)
+            receiver.feed(audio.floats.data() + n, std::min(buffer, audio.floats.size() - n),
+                          [&](const CallerIdMessage&) { ++messages; });
         messages += receiver.finish(message);
     }
     state.counters["messages"] = double(messages) / double(state.iterations());
