@@ -10,6 +10,7 @@
 
 #include "analysis/fsk_caller_id.h"
 #include "analysis/fsk_demodulator.h"
+#include "bench/count_samples.h"
 #include "tools/clip_modulator.h"
 #include "tools/tone_generator.h"
 
@@ -43,11 +44,7 @@ const Audio& audioOf(uint32_t rate, uint32_t seconds) {
     return audio;
 }
 
-void count(benchmark::State& state, const Audio& audio) {
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(audio.floats.size()));
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(state.iterations()) * audio.floats.size() / audio.rate, benchmark::Counter::kIsRate);
-}
+void count(benchmark::State& state, const Audio& audio) { countSamples(state, audio.floats.size(), audio.rate); }
 
 void demodulator(benchmark::State& state) {
     const Audio& audio = audioOf(uint32_t(state.range(0)), uint32_t(state.range(1)));
