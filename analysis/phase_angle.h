@@ -3,8 +3,8 @@
 // radians and without a call into the maths library: a polynomial for the
 // arctangent on [0, 1] and the octant folded onto it. The FSK receiver takes one
 // angle per sample, where the library's atan2 was a third of its time; 1e-9
-// radians is a millionth of a hertz at 48 kHz, far below what a bit decision
-// can notice.
+// radians is less than a hundred-thousandth of a hertz at 48 kHz, far below
+// what a bit decision can notice.
 #include <algorithm>
 #include <cmath>
 
