@@ -2,16 +2,21 @@
 // A second-order low-pass section (bilinear transform of the analogue prototype,
 // as in the common audio-filter cookbook), in double precision: its poles come
 // close to 1 at high sample rates, where float coefficients would drift.
+//
+// Value is double, or a vector of doubles (GCC's vector extension) for lanes
+// that pass through the same filter side by side, each as the scalar filter
+// would compute it: the real and imaginary parts of a complex baseband.
 #include <cmath>
 
-class LowPassBiquad {
+template <typename Value>
+class LowPassBiquadOf {
 public:
-    LowPassBiquad() = default;
+    LowPassBiquadOf() = default;
     // cutoff in Hz, kept below 0.45 of the rate so the design stays stable;
     // q = 0.7071 is one Butterworth pole pair, 0.5412 and 1.3066 the two of a fourth order.
-    LowPassBiquad(double sampleRate, double cutoff, double q) {
+    LowPassBiquadOf(double sampleRate, double cutoff, double q) {
         if (cutoff > 0.45 * sampleRate) cutoff = 0.45 * sampleRate;
-        double w0 = 2 * 3.14159265358979323846 * cutoff / sampleRate;
+        double w0 = 2 * M_PI * cutoff / sampleRate;
         double alpha = std::sin(w0) / (2 * q);
         double c = std::cos(w0);
         double a0 = 1 + alpha;
@@ -22,11 +27,11 @@ public:
         a2 = (1 - alpha) / a0;
     }
 
-    void clear() { s1 = s2 = 0; }
+    void clear() { s1 = s2 = Value{}; }
 
-    double filter(double x) {
+    Value filter(Value x) {
         // Transposed direct form II: two state values.
-        double y = b0 * x + s1;
+        Value y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;
         s2 = b2 * x - a2 * y;
         return y;
@@ -34,5 +39,9 @@ public:
 
 private:
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double s1 = 0, s2 = 0;
+    Value s1{}, s2{};
 };
+
+using LowPassBiquad = LowPassBiquadOf<double>;
+// Two doubles, one per lane.
+typedef double DoublePair __attribute__((vector_size(16)));

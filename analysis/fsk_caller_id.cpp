@@ -9,9 +9,9 @@ static const double SEIZURE_TO_MARK_BITS = 12;
 
 FskCallerId::FskCallerId(uint32_t sampleRate) : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate) {}
 
-bool FskCallerId::feed(float sample, CallerIdMessage& message) {
+bool FskCallerId::receivePrepared(uint32_t k, CallerIdMessage& message) {
     FskCharacter character;
-    if (demodulator.feed(sample, character)) take(character);
+    if (demodulator.receivePrepared(k, character)) take(character);
     if (inMessage && !ended &&
         double(demodulator.samplesFed()) - lastEnd > MAX_GAP_BITS * demodulator.bitLength()) {
         ended = true;  // the rest never came

@@ -30,13 +30,31 @@ public:
 
     explicit FskCallerId(uint32_t sampleRate);
     // The next sample (full scale ±1); true when a message ended with it.
-    bool feed(float sample, CallerIdMessage& message);
+    bool feed(float sample, CallerIdMessage& message) {
+        demodulator.prepare(&sample, 1);
+        return receivePrepared(0, message);
+    }
+    // The same for a block of samples, a block of the demodulator at a time: each
+    // message, as it ends, goes to take.
+    template <typename Take>
+    void feed(const float* samples, size_t count, Take take) {
+        CallerIdMessage message;
+        while (count) {
+            uint32_t n = count < FskDemodulator::PREPARED ? uint32_t(count) : FskDemodulator::PREPARED;
+            demodulator.prepare(samples, n);
+            for (uint32_t k = 0; k < n; ++k)
+                if (receivePrepared(k, message)) take(message);
+            samples += n;
+            count -= n;
+        }
+    }
     // At the end of the input: true with the message that was cut off, if any.
     bool finish(CallerIdMessage& message);
     // No message found from here on can start before this many seconds.
     double earliestPendingStart() const;
 
 private:
+    bool receivePrepared(uint32_t k, CallerIdMessage& message);
     void take(const FskCharacter& character);
     bool deliver(CallerIdMessage& message);
 

@@ -1,9 +1,11 @@
 #include "analysis/fsk_demodulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-static const double PI = 3.14159265358979323846;
+#include "analysis/phase_angle.h"
+
 static const double BASEBAND_CUTOFF = 1000;   // Hz: passes ±500 Hz tones and their keying sidebands
 static const double SMOOTHING_CUTOFF = 1000;  // Hz: above the 600 Hz of alternating bits
 static const double CLAMP = 1500;             // Hz: beyond any tone, so only clicks are cut
@@ -16,45 +18,62 @@ static const uint32_t RENORMALISE_EVERY = 1024;         // samples; the rounding
 FskDemodulator::FskDemodulator(uint32_t sampleRate)
     : rate(sampleRate ? sampleRate : 1),
       samplesPerBit(rate / BAUD),
-      hzPerRadian(rate / (2 * PI)),
-      stepRe(std::cos(2 * PI * CENTRE / rate)),
-      stepIm(-std::sin(2 * PI * CENTRE / rate)),
+      hzPerRadian(rate / (2 * M_PI)),
+      stepRe(std::cos(2 * M_PI * CENTRE / rate)),
+      stepIm(-std::sin(2 * M_PI * CENTRE / rate)),
       smoother(rate, SMOOTHING_CUTOFF, 0.7071),
       periodEnd(samplesPerBit) {
     // A fourth-order Butterworth low-pass as two sections.
     const double q[2] = {0.5412, 1.3066};
-    for (int k = 0; k < 2; ++k) {
-        baseRe[k] = LowPassBiquad(rate, BASEBAND_CUTOFF, q[k]);
-        baseIm[k] = LowPassBiquad(rate, BASEBAND_CUTOFF, q[k]);
-    }
+    for (int k = 0; k < 2; ++k) baseband[k] = LowPassBiquadOf<DoublePair>(rate, BASEBAND_CUTOFF, q[k]);
 }
 
-bool FskDemodulator::feed(float sample, FskCharacter& character) {
-    double re = baseRe[1].filter(baseRe[0].filter(sample * oscRe));
-    double im = baseIm[1].filter(baseIm[0].filter(sample * oscIm));
-    double rotatedRe = oscRe * stepRe - oscIm * stepIm;
-    oscIm = oscRe * stepIm + oscIm * stepRe;
-    oscRe = rotatedRe;
-    if (sampleIndex % RENORMALISE_EVERY == 0) {
-        double norm = std::sqrt(oscRe * oscRe + oscIm * oscIm);
-        oscRe /= norm;
-        oscIm /= norm;
+void FskDemodulator::prepare(const float* samples, uint32_t count) {
+    // The state in locals for the loop, so that it stays in registers rather than
+    // going through memory beside the outputs at every sample.
+    LowPassBiquadOf<DoublePair> first = baseband[0], second = baseband[1];
+    LowPassBiquad smoothing = smoother;
+    double re0 = oscRe, im0 = oscIm, previousRe = lastRe, previousIm = lastIm;
+    for (uint32_t k = 0; k < count; ++k) {
+        float sample = samples[k];
+        DoublePair mixed = {sample * re0, sample * im0};
+        DoublePair z = second.filter(first.filter(mixed));
+        double re = z[0], im = z[1];
+        double rotatedRe = re0 * stepRe - im0 * stepIm;
+        im0 = re0 * stepIm + im0 * stepRe;
+        re0 = rotatedRe;
+        if ((sampleIndex + k) % RENORMALISE_EVERY == 0) {
+            double norm = std::sqrt(re0 * re0 + im0 * im0);
+            re0 /= norm;
+            im0 /= norm;
+        }
+        // z[n]·conj(z[n-1]): its angle is the phase step.
+        double crossRe = re * previousRe + im * previousIm;
+        double crossIm = im * previousRe - re * previousIm;
+        previousRe = re;
+        previousIm = im;
+        // Below the floor the filters only ring down after the signal stopped (their
+        // state decays for ever without reaching 0); that ringing is no tone.
+        bool silent = crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR;
+        double frequency = silent ? 0 : phaseAngle(crossIm, crossRe) * hzPerRadian;
+        frequency = std::min(std::max(frequency, -CLAMP), CLAMP);
+        preparedFrequency[k] = frequency;
+        preparedSmoothed[k] = smoothing.filter(frequency);
+        preparedPower[k] = re * re + im * im;
     }
-    // z[n]·conj(z[n-1]): its angle is the phase step.
-    double crossRe = re * lastRe + im * lastIm;
-    double crossIm = im * lastRe - re * lastIm;
-    lastRe = re;
-    lastIm = im;
-    // Below the floor the filters only ring down after the signal stopped (their
-    // state decays for ever without reaching 0); that ringing is no tone.
-    bool silent = crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR;
-    double frequency = silent ? 0 : std::atan2(crossIm, crossRe) * hzPerRadian;
-    if (frequency > CLAMP) frequency = CLAMP;
-    if (frequency < -CLAMP) frequency = -CLAMP;
-    double smoothed = smoother.filter(frequency);
+    baseband[0] = first;
+    baseband[1] = second;
+    smoother = smoothing;
+    oscRe = re0;
+    oscIm = im0;
+    lastRe = previousRe;
+    lastIm = previousIm;
+}
 
-    double power = re * re + im * im;
-    trackMark(frequency, power);
+bool FskDemodulator::receivePrepared(uint32_t k, FskCharacter& character) {
+    double smoothed = preparedSmoothed[k];
+    double power = preparedPower[k];
+    trackMark(preparedFrequency[k], power);
     bool done = receive(smoothed, power, character);
     lastSmoothed = smoothed;
     ++sampleIndex;

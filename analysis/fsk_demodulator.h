@@ -8,7 +8,7 @@
 //     order Butterworth, complex), which keeps both tone pairs and removes the
 //     mirror images at 2900 Hz and beyond;
 //  2. the frequency is the phase step between successive baseband samples
-//     (atan2 of z[n]·conj(z[n-1])), in Hz from 1700: about -500 or -400 for
+//     (the angle of z[n]·conj(z[n-1]), phase_angle.h), in Hz from 1700: about -500 or -400 for
 //     mark, +500 or +400 for space; it does not depend on the level;
 //  3. it is clamped to ±1500 Hz (a noise click is one sample of up to half the
 //     rate) and smoothed at 1000 Hz, second order;
@@ -59,7 +59,17 @@ public:
 
     explicit FskDemodulator(uint32_t sampleRate);
     // The next sample (full scale ±1); true when it completed a character.
-    bool feed(float sample, FskCharacter& character);
+    bool feed(float sample, FskCharacter& character) {
+        prepare(&sample, 1);
+        return receivePrepared(0, character);
+    }
+    // The same in two halves, for blocks: steps 1 to 3 above (the filters and the
+    // frequency, which nothing received changes) for up to PREPARED samples at
+    // once, in one tight loop; then step 4 for each of them in turn, k from 0 to
+    // count - 1, before the next prepare.
+    static constexpr uint32_t PREPARED = 256;
+    void prepare(const float* samples, uint32_t count);
+    bool receivePrepared(uint32_t k, FskCharacter& character);
     uint64_t samplesFed() const { return sampleIndex; }
     double bitLength() const { return samplesPerBit; }
     // Where the mark tone heard up to now began (samples); the present when there is none.
@@ -76,9 +86,11 @@ private:
     double hzPerRadian;
     // Oscillator at -1700 Hz as a rotating unit vector, renormalised now and then.
     double oscRe = 1, oscIm = 0, stepRe, stepIm;
-    LowPassBiquad baseRe[2], baseIm[2];
+    LowPassBiquadOf<DoublePair> baseband[2];  // lanes: real, imaginary
     double lastRe = 0, lastIm = 0;
     LowPassBiquad smoother;
+    // What prepare found for each sample: the clamped frequency, it smoothed, and |z|².
+    double preparedFrequency[PREPARED], preparedSmoothed[PREPARED], preparedPower[PREPARED];
     double lastSmoothed = 0;
     uint64_t sampleIndex = 0;
 

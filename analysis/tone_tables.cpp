@@ -9,11 +9,9 @@ const char KeypadKeys[KEYPAD_ROWS][KEYPAD_COLUMNS + 1] = {"123A", "456B", "789C"
 int8_t SineTable[SINE_TABLE_SIZE];
 WindowTable windowTable;
 
-static const double PI = 3.14159265358979323846;
-
 void buildSineTable(int8_t table[SINE_TABLE_SIZE]) {
     for (int i = 0; i < SINE_TABLE_SIZE; ++i)
-        table[i] = static_cast<int8_t>(std::floor(std::sin(i * PI / 128) * 122 + 0.5));
+        table[i] = static_cast<int8_t>(std::floor(std::sin(i * M_PI / 128) * 122 + 0.5));
 }
 
 WindowTable::~WindowTable() { delete[] array; }
@@ -23,5 +21,5 @@ void WindowTable::build(uint32_t n) {
     array = new (std::nothrow) int16_t[n];
     size = array ? n : 0;
     for (uint32_t i = 0; i < size; ++i)
-        array[i] = static_cast<int16_t>(std::floor((1 - std::cos(2 * PI * i / n)) * 128 + 0.5));
+        array[i] = static_cast<int16_t>(std::floor((1 - std::cos(2 * M_PI * i / n)) * 128 + 0.5));
 }

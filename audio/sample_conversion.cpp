@@ -70,20 +70,6 @@ float clampedFloat(float value) {
     return value;
 }
 
-float floatSampleOf(const SampleLayout& layout, const uint8_t* frame) {
-    switch (layout.encoding) {
-    case ENCODING_UNSIGNED_8: return float(int(frame[0]) - 128) * (1.0f / 128);
-    // The product is exact up to 24 bits; 32-bit samples round to a float's mantissa,
-    // and only full scale positive rounds up to 1.
-    case ENCODING_SIGNED_MSB:
-        return clampedFloat(float(double(topAligned(frame, layout.msbOffset + 1)) * (1.0 / 2147483648.0)));
-    case ENCODING_ALAW: return float(expandALaw(frame[0])) * (1.0f / 32768);
-    case ENCODING_MULAW: return float(expandMuLaw(frame[0])) * (1.0f / 32768);
-    case ENCODING_FLOAT_32: return clampedFloat(floatValue(frame));
-    }
-    return 0.0f;
-}
-
 // One loop per encoding, so that nothing is decided per frame; frames of 1, 2
 // and 4 bytes (8-bit and 16-bit mono, 16-bit stereo) get loops of their own with
 // the step known, which the compiler vectorises.
@@ -104,7 +90,76 @@ uint32_t convertEach(const uint8_t* bytes, uint32_t count, uint32_t frameSize, O
     }
 }
 
+// The float conversion's one body, decided per call, not per frame. 16-bit
+// containers, by far the most common, get a loop of their own: v·2^16·2^-31 in
+// double, rounded to float and clamped, is v / 32768 exactly.
+__attribute__((always_inline)) inline uint32_t floatFramesBody(const SampleLayout& layout, const uint8_t* bytes,
+                                                               uint32_t length, float* out) {
+    const uint32_t size = layout.frameSize;
+    if (size == 0) return 0;
+    const uint32_t count = length / size;
+    switch (layout.encoding) {
+    case ENCODING_UNSIGNED_8:
+        return convertEach(bytes, count, size, out, [](const uint8_t* p) { return float(int(p[0]) - 128) * (1.0f / 128); });
+    case ENCODING_SIGNED_MSB: {
+        const uint32_t width = layout.msbOffset + 1;
+        if (width == 2)
+            return convertEach(bytes, count, size, out,
+                               [](const uint8_t* p) { return float(int16_t(p[0] | p[1] << 8)) * (1.0f / 32768); });
+        // The product is exact up to 24 bits; 32-bit samples round to a float's mantissa,
+        // and only full scale positive rounds up to 1.
+        return convertEach(bytes, count, size, out, [width](const uint8_t* p) {
+            return clampedFloat(float(double(topAligned(p, width)) * (1.0 / 2147483648.0)));
+        });
+    }
+    case ENCODING_ALAW:
+        return convertEach(bytes, count, size, out, [](const uint8_t* p) { return float(expandALaw(p[0])) * (1.0f / 32768); });
+    case ENCODING_MULAW:
+        return convertEach(bytes, count, size, out, [](const uint8_t* p) { return float(expandMuLaw(p[0])) * (1.0f / 32768); });
+    case ENCODING_FLOAT_32:
+        return convertEach(bytes, count, size, out, [](const uint8_t* p) { return clampedFloat(floatValue(p)); });
+    }
+    return 0;
+}
+
+// Two copies of the body, each with every call inlined (flatten) so that the
+// loops are vectorised for its instructions; the operations are the same, and so
+// are the results, bit for bit.
+__attribute__((flatten)) uint32_t floatFramesBaseline(const SampleLayout& layout, const uint8_t* bytes, uint32_t length,
+                                                      float* out) {
+    return floatFramesBody(layout, bytes, length, out);
+}
+
+bool always() { return true; }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"), flatten)) uint32_t floatFramesAvx2(const SampleLayout& layout, const uint8_t* bytes,
+                                                                  uint32_t length, float* out) {
+    return floatFramesBody(layout, bytes, length, out);
+}
+
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+const auto floatFramesAvx2 = floatFramesBaseline;
+bool hasAvx2() { return false; }
+#endif
+
 }  // namespace
+
+// Best first.
+const FloatConversion FloatConversions[FLOAT_CONVERSION_COUNT] = {
+    {"avx2", hasAvx2, floatFramesAvx2},
+    {"baseline", always, floatFramesBaseline},
+};
+
+static const FloatConversion* chooseFloatConversion() {
+    for (const FloatConversion& conversion : FloatConversions)
+        if (conversion.available()) return &conversion;
+    return &FloatConversions[FLOAT_CONVERSION_COUNT - 1];
+}
 
 uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, int8_t* out) {
     const uint32_t size = layout.frameSize;
@@ -130,8 +185,6 @@ uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_
 }
 
 uint32_t convertFramesToFloat(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, float* out) {
-    const uint32_t size = layout.frameSize;
-    if (size == 0) return 0;
-    return convertEach(bytes, length / size, size, out,
-                       [&layout](const uint8_t* frame) { return floatSampleOf(layout, frame); });
+    static const FloatConversion* const chosen = chooseFloatConversion();  // thread-safe once
+    return chosen->convert(layout, bytes, length, out);
 }

@@ -19,6 +19,17 @@ uint32_t convertFrames(const SampleLayout& layout, const uint8_t* bytes, uint32_
 // scale positive is the largest float below 1.
 uint32_t convertFramesToFloat(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, float* out);
 
+// The implementations convertFramesToFloat chooses from, once, best first: the
+// first the processor can run. All give the same floats; the tests run each one
+// that the processor has.
+struct FloatConversion {
+    const char* name;
+    bool (*available)();
+    uint32_t (*convert)(const SampleLayout& layout, const uint8_t* bytes, uint32_t length, float* out);
+};
+enum { FLOAT_CONVERSION_COUNT = 2 };
+extern const FloatConversion FloatConversions[FLOAT_CONVERSION_COUNT];
+
 // A recorded 16-bit sample keeps bits 4 to 11: recordings are 16 times louder than
 // files, and what is louder still wraps instead of clipping.
 inline int8_t recordedSample(int16_t value) { return int8_t(value >> 4); }

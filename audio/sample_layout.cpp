@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "audio/little_endian.h"
-#include "audio/wav_reader.h"
+#include "audio/source_results.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ struct SampleLayout {
     uint32_t sampleWidth = 0; // bytes of one channel's sample
 };
 
-// WAV_OK (wav_reader.h) with the layout filled in; WAV_BAD_FMT when the numbers cannot be used
+// WAV_OK (source_results.h) with the layout filled in; WAV_BAD_FMT when the numbers cannot be used
 // (fewer than 16 bytes, a sample rate of 0, a byte rate beyond any real format,
 // a frame too small for its sample or larger than 65535 bytes);
 // WAV_UNSUPPORTED when no conversion exists for the encoding.

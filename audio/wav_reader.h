@@ -7,16 +7,8 @@
 #include "audio/path.h"
 #include "audio/riff_file.h"
 #include "audio/sample_layout.h"
+#include "audio/source_results.h"
 
-enum WavResult {
-    WAV_OK = 0,
-    WAV_CANNOT_OPEN = -1,        // "Cannot open WAV file"
-    WAV_NO_RIFF = -2,            // "Cannot find RIFF chunk"
-    WAV_NO_FMT = -3,             // "Cannot find fmt chunk"
-    WAV_BAD_FMT = -4,            // "Cannot read fmt chunk": short, unreadable, or unusable numbers
-    WAV_NO_DATA = -5,            // "Cannot find data chunk"
-    WAV_UNSUPPORTED = -8,        // "Unsupported sample format"
-};
 
 struct WavFile {
     RiffFile file;
@@ -31,7 +23,7 @@ struct WavFile {
 
 // A RIFF or "data" size of 0 or 0xFFFFFFFF, as streaming writers leave them, means
 // "up to the end of the file" (as it means "up to the end" on a stream).
-// Returns WAV_OK with the file standing at the data, or a negative WavResult with
+// Returns WAV_OK with the file standing at the data, or a negative SourceResult with
 // everything released (no handle open, no format block). The structure is checked
 // first (-1 to -5, with -4 also for a cbSize beyond the chunk and for unusable
 // numbers of a convertible format);

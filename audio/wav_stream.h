@@ -24,7 +24,7 @@ enum : uint64_t { TO_THE_END = ~uint64_t(0) };
 
 // WAV_OK with the layout, the data's size in bytes (TO_THE_END when the header
 // leaves it open) and the stream at the first data byte; otherwise a negative
-// WavResult (WAV_CANNOT_OPEN is never given: the stream is open).
+// SourceResult (WAV_CANNOT_OPEN is never given: the stream is open).
 // With a head, a stream that does not start with a RIFF chunk leaves its first
 // bytes there (up to FORMAT_HEAD_BYTES), to be named by formatNameOf.
 struct StreamHead {

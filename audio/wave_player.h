@@ -20,10 +20,8 @@
 
 class WavePlayer {
 public:
-    enum { WAVE_OUT_FAILED = -6 };  // "Cannot open waveout device"
-
     // 0 on success, or when a file is already playing (then nothing changes);
-    // -1 to -5 and -8 from the reader, -6 when the output device refuses.
+    // -1 to -5 and -8 from the reader, WAVE_OUT_FAILED (-6) when the output device refuses.
     int open();
     // Stops playback and releases everything; nothing when idle.
     void close();

@@ -12,13 +12,13 @@
 #include <cstdint>
 
 #include "audio/buffer_worker.h"
+#include "audio/source_results.h"
 
 class WaveRecorder {
 public:
     enum { SAMPLE_RATE = 8000, BUFFER_BYTES = 800 };
-    enum { WAVE_IN_FAILED = -7 };  // "Cannot open wavein device"
 
-    // 0 on success or when already recording; -7 when the input device cannot be opened.
+    // 0 on success or when already recording; WAVE_IN_FAILED (-7) when the input device cannot be opened.
     int start();
     // The result of closing the device, or 0 when nothing was recording.
     int stop();

@@ -12,6 +12,7 @@
 #include "analysis/notification_queue.h"
 #include "analysis/q24_detector.h"
 #include "analysis/tone_detector.h"
+#include "bench/count_samples.h"
 #include "tools/tone_generator.h"
 
 namespace {
@@ -46,11 +47,7 @@ const Audio& audioOf(uint32_t rate, uint32_t seconds) {
     return audio;
 }
 
-void count(benchmark::State& state, const Audio& audio) {
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(audio.bytes.size()));
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(state.iterations()) * audio.bytes.size() / audio.rate, benchmark::Counter::kIsRate);
-}
+void count(benchmark::State& state, const Audio& audio) { countSamples(state, audio.bytes.size(), audio.rate); }
 
 void grid(benchmark::State& state) {
     const Audio& audio = audioOf(uint32_t(state.range(0)), uint32_t(state.range(1)));

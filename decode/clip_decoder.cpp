@@ -12,9 +12,7 @@ void ClipDecoder::begin(uint32_t sampleRate) {
 }
 
 void ClipDecoder::feed(const float* samples, uint32_t count) {
-    CallerIdMessage message;
-    for (uint32_t k = 0; k < count; ++k)
-        if (fsk.feed(samples[k], message)) hold(message);
+    fsk.feed(samples, count, [this](const CallerIdMessage& message) { hold(message); });
     samplesFed += count;
 }
 

@@ -8,6 +8,7 @@
 #include "decode/audio_extensions.h"
 #include "decode/column_text.h"
 #include "decode/path_text.h"
+#include "decode/standard_input.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ void addFolder(const fs::path& folder, InputList& list) {
 void addInput(const std::string& text, InputList& list) {
     std::error_code error;
     PathString path = platformPath(text);
-    if (text != "-" && fs::is_directory(fs::path(path), error)) {
+    if (!isStandardInput(text) && fs::is_directory(fs::path(path), error)) {
         list.fromFolderOrList = true;
         size_t before = list.paths.size(), unreadableBefore = list.unreadable.size();
         addFolder(fs::path(path), list);
@@ -64,7 +65,9 @@ void addInput(const std::string& text, InputList& list) {
 // Standard input can be read once: as an input or as the list, not both, not twice.
 bool readsStandardInputOnce(const std::vector<std::string>& inputs, const std::string& filesFrom,
                             std::string& error) {
-    size_t readers = std::count(inputs.begin(), inputs.end(), std::string("-")) + (filesFrom == "-");
+    size_t readers = size_t(std::count_if(inputs.begin(), inputs.end(), [](const std::string& input) {
+                         return isStandardInput(input);
+                     })) + isStandardInput(filesFrom);
     if (readers > 1) error = "standard input ('-') can be read only once";
     return readers <= 1;
 }
@@ -92,7 +95,7 @@ bool listInputs(const std::vector<std::string>& arguments, const std::string& fi
     for (const std::string& argument : arguments) addInput(argument, list);
     if (filesFrom.empty()) return true;
     list.fromFolderOrList = true;
-    FILE* file = filesFrom == "-" ? stdin :
+    FILE* file = isStandardInput(filesFrom) ? stdin :
 #ifdef _WIN32
                                   _wfopen(platformPath(filesFrom).c_str(), L"rb");
 #else

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "decode/arguments.h"
+#include "decode/standard_input.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -38,7 +39,7 @@ Progress::Progress(bool shown, const std::vector<std::string>& inputs) : shown(s
     // The time left is reckoned from bytes: the inputs' sizes, summed once.
     for (const std::string& input : inputs) {
         std::error_code error;
-        uintmax_t size = input == "-" ? 0 : std::filesystem::file_size(platformPath(input), error);
+        uintmax_t size = isStandardInput(input) ? 0 : std::filesystem::file_size(platformPath(input), error);
         if (!error) totalBytes += size;
     }
 }

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "audio/wav_error_texts.h"
-#include "audio/wav_reader.h"
+#include "audio/source_results.h"
 
 namespace {
 
@@ -17,24 +16,12 @@ const char OTHER_FORMAT[] = "; this build reads WAV and raw PCM";
 
 }  // namespace
 
-const char* wavErrorText(int result) {
-    switch (result) {
-    case WAV_CANNOT_OPEN: return TEXT_CANNOT_OPEN_WAV;
-    case WAV_NO_RIFF: return TEXT_NO_RIFF;
-    case WAV_NO_FMT: return TEXT_NO_FMT;
-    case WAV_BAD_FMT: return TEXT_BAD_FMT;
-    case WAV_NO_DATA: return TEXT_NO_DATA;
-    case WAV_UNSUPPORTED: return TEXT_UNSUPPORTED;
-    default: return TEXT_CANNOT_OPEN_WAV;
-    }
-}
-
 std::string inputFailureText(const std::string& name, int result, int systemError, const FormatName& format) {
     if (result == WAV_CANNOT_OPEN)
-        return name + ": " + TEXT_CANNOT_OPEN_WAV + (systemError ? std::string(": ") + std::strerror(systemError) : "");
+        return name + ": " + sourceResultText(WAV_CANNOT_OPEN) + (systemError ? std::string(": ") + std::strerror(systemError) : "");
     if (systemError) return name + ": Cannot read the input: " + std::strerror(systemError);
     if (result == WAV_NO_RIFF && format.name && std::strcmp(format.name, "WAV") != 0)
         return name + " is " + format.article + " " + format.name + " file" +
                (std::strstr(format.name, "text") ? ", not WAV" : OTHER_FORMAT);
-    return name + ": " + wavErrorText(result);
+    return name + ": " + sourceResultText(result);
 }

@@ -1,11 +1,9 @@
 #pragma once
-// The reader's results as the window's message boxes word them, and the whole
-// message for an input that failed.
+// The whole message for an input that failed.
 #include <string>
 
 #include "audio/format_name.h"
 
-const char* wavErrorText(int result);
 // What follows "zerbafon-decode: " for the input called name: its result's text,
 // with the system's reason when there is one ("a.wav: Cannot open WAV file: No
 // such file or directory"); a read that failed, WAV_OK or not ("a.wav: Cannot read

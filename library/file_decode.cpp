@@ -70,7 +70,7 @@ int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafo
 const char* fileErrorText(int status) {
     if (status == ZERBAFON_ERROR_READ) return "Cannot read the input";
     for (const auto& error : FILE_ERRORS)
-        if (error.status == status) return wavErrorText(error.result);
+        if (error.status == status) return sourceResultText(error.result);
     return nullptr;
 }
 

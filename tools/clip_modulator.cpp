@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-static const double PI = 3.14159265358979323846;
 static const double BAUD = 1200;
 
 std::vector<uint8_t> clipMessage(uint8_t type, const std::vector<uint8_t>& body) {
@@ -46,8 +45,8 @@ void appendFsk(Signal& signal, FskModulation modulation, const std::vector<uint8
         size_t bit = size_t(double(n) * baud / rate);
         if (bit >= bits.size()) bit = bits.size() - 1;
         samples[n] = amplitude * std::sin(phase);
-        phase += 2 * PI * (bits[bit] ? mark : space) / rate;
-        if (phase > 2 * PI) phase -= 2 * PI;
+        phase += 2 * M_PI * (bits[bit] ? mark : space) / rate;
+        if (phase > 2 * M_PI) phase -= 2 * M_PI;
     }
     signal.appendSamples(samples);
 }

@@ -5,13 +5,11 @@
 
 #include "tools/wav_bytes.h"
 
-static const double PI = 3.14159265358979323846;
-
 void Signal::appendTones(size_t count, const std::vector<Tone>& tones) {
     size_t start = values.size();
     values.resize(start + count, 0.0);
     for (const Tone& tone : tones) {
-        double step = 2 * PI * tone.frequency / rate;
+        double step = 2 * M_PI * tone.frequency / rate;
         for (size_t n = 0; n < count; ++n)
             values[start + n] += tone.amplitude * std::sin(tone.phase + step * double(n));
     }
@@ -78,7 +76,7 @@ void Signal::addGaussianNoise(double rms, uint32_t seed) {
     // Box-Muller: two uniform numbers give two independent normal ones.
     for (size_t n = 0; n < values.size(); n += 2) {
         double radius = rms * std::sqrt(-2 * std::log(uniform()));
-        double angle = 2 * PI * uniform();
+        double angle = 2 * M_PI * uniform();
         values[n] += radius * std::cos(angle);
         if (n + 1 < values.size()) values[n + 1] += radius * std::sin(angle);
     }

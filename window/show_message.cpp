@@ -1,5 +1,6 @@
 #include "window/show_message.h"
 
+#include "audio/source_results.h"
 #include "resources/resource.h"
 #include "window/main_dialog.h"
 
@@ -12,7 +13,4 @@ int loadMessage(UINT id, WCHAR* text) {
 
 int showText(HWND owner, const WCHAR* text, UINT type) { return MessageBoxW(owner, text, caption, type); }
 
-// Error c is string 16 - c: -1 to -7 are 17 to 23, -8 is 24.
-enum { ERROR_STRING_BASE = 16 };
-
-int showError(HWND owner, int code) { return showMessage(owner, UINT(ERROR_STRING_BASE - code), MB_OK); }
+int showError(HWND owner, int code) { return showMessage(owner, UINT(SOURCE_STRING_BASE - code), MB_OK); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "audio/sample_conversion.h"
@@ -160,6 +161,63 @@ TEST(SampleConversion, FullResolution) {
         EXPECT_EQ(out[0], c.value) << c.name;
     }
 }
+
+// Each implementation of the float conversion on the same table, skipped where
+// the processor lacks its instructions. Every frame is repeated, an odd number of
+// times, so that the vector loops and their tails both see it; mono frames also
+// go in stereo, whose first channel they are.
+class FloatImplementation : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (!conversion().available()) GTEST_SKIP() << conversion().name << " is not available here";
+    }
+    static const FloatConversion& conversion() { return FloatConversions[GetParam()]; }
+    static std::vector<float> run(const SampleLayout& layout, const std::vector<uint8_t>& bytes) {
+        std::vector<float> out(bytes.size());
+        out.resize(conversion().convert(layout, bytes.data(), uint32_t(bytes.size()), out.data()));
+        return out;
+    }
+};
+
+TEST_P(FloatImplementation, GivesTheTablesValuesInEveryPosition) {
+    const size_t REPEATS = 37;
+    for (const FullCase& c : fullCases) {
+        for (bool stereo : {false, true}) {
+            SampleLayout layout = c.layout;
+            std::vector<uint8_t> frame = c.frame;
+            if (stereo) {
+                layout.frameSize *= 2;
+                for (uint8_t byte : c.frame) frame.push_back(uint8_t(~byte));
+            }
+            std::vector<uint8_t> bytes;
+            for (size_t k = 0; k < REPEATS; ++k) bytes.insert(bytes.end(), frame.begin(), frame.end());
+            std::vector<float> out = run(layout, bytes);
+            ASSERT_EQ(out.size(), REPEATS) << c.name;
+            for (size_t k = 0; k < REPEATS; ++k) {
+                EXPECT_EQ(out[k], c.value) << c.name << (stereo ? " stereo" : "") << " frame " << k;
+                if (out[k] != c.value) break;
+            }
+        }
+    }
+}
+
+// Every 16-bit value, in one long buffer, as the baseline gives it.
+TEST_P(FloatImplementation, AgreesWithTheBaselineOnEvery16BitValue) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t v = 0; v < 65536; ++v) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+    SampleLayout layout = layoutOf(ENCODING_SIGNED_MSB, 2, 1);
+    std::vector<float> baseline(65536);
+    FloatConversions[FLOAT_CONVERSION_COUNT - 1].convert(layout, bytes.data(), uint32_t(bytes.size()), baseline.data());
+    std::vector<float> out = run(layout, bytes);
+    ASSERT_EQ(out.size(), 65536u);
+    for (uint32_t v = 0; v < 65536; ++v) {
+        ASSERT_EQ(out[v], float(int16_t(v)) / 32768) << v;
+        ASSERT_EQ(out[v], baseline[v]) << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, FloatImplementation, ::testing::Range(0, int(FLOAT_CONVERSION_COUNT)),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(FloatConversions[info.param].name); });
 
 // Both paths take the same first channel of the same whole frames.
 TEST(SampleConversion, FullResolutionWholeFramesOnly) {

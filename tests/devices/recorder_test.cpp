@@ -15,7 +15,6 @@
 namespace {
 
 const DWORD PATIENCE = 10000;  // ms
-const double PI = 3.14159265358979323846;
 
 // Plays 16-bit mono samples at 8000 Hz on the default output, beside the sources.
 class TestTone {
@@ -50,7 +49,7 @@ private:
 double powerShare(const std::vector<int8_t>& x, double frequency) {
     double c = 0, s = 0, power = 0;
     for (size_t n = 0; n < x.size(); ++n) {
-        double angle = 2 * PI * frequency * double(n) / WaveRecorder::SAMPLE_RATE;
+        double angle = 2 * M_PI * frequency * double(n) / WaveRecorder::SAMPLE_RATE;
         c += x[n] * std::cos(angle);
         s += x[n] * std::sin(angle);
         power += double(x[n]) * x[n];

@@ -18,9 +18,6 @@ const uint32_t FIRST_GREY = 0xC0C0C0;
 const uint32_t SECOND_GREY = 0xD4D4D4;
 const int FIRST_PAGE_CELLS = 260;
 
-enum { IDC_SCOPE = 10, IDC_GRID = 11, IDC_PROGRESS = 12 };
-enum { ID_ABOUT = 16, ID_LOADDTMF = 45, ID_LOADCLIP = 46, ID_RECORD = 47, ID_STOPRECORD = 48 };
-
 extern const std::string SCREENSHOTS;
 extern const std::wstring PROGRAM;
 
@@ -49,7 +46,7 @@ protected:
     }
 
     // Plays a fixture to its end and waits for the last cells.
-    void play(const char* name, WPARAM command = ID_LOADDTMF) {
+    void play(const char* name, WPARAM command = IDM_LOADDTMF) {
         ASSERT_TRUE(user.load(fixture(name), command));
         ASSERT_TRUE(user.waitForProgressEnd()) << "position " << user.progressPosition() << " of "
                                                << user.progressRange();

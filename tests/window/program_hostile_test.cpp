@@ -23,7 +23,7 @@ class HostileFile : public Program {
 protected:
     // Load DTMF, the path typed into the Open dialog and Open pressed; the dialog.
     HWND pressOpen(const std::wstring& path) {
-        user.command(ID_LOADDTMF);
+        user.command(IDM_LOADDTMF);
         HWND open = user.waitForOwnedDialog(L"Open");
         EXPECT_NE(open, nullptr) << "no Open dialog";
         if (!open) return nullptr;
@@ -66,7 +66,7 @@ protected:
     // The process runs on and its window answers a command.
     void expectAnswering() {
         EXPECT_EQ(WaitForSingleObject(user.processHandle(), 0), DWORD(WAIT_TIMEOUT)) << "the program has ended";
-        user.command(ID_ABOUT);
+        user.command(IDM_ABOUT);
         expectMessage(L"zerbafon: DTMF+CLIP decoder");
     }
 

@@ -19,11 +19,11 @@ TEST_F(ProgramWithoutSound, NoOutputDeviceShowsCannotOpenWaveout) {
 
 TEST_F(ProgramWithoutSound, FailedRecordingStartShowsCannotOpenWaveinAndStopEndsTheMarquee) {
     start();
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     expectMessage(L"Cannot open wavein device");
     EXPECT_TRUE(user.progressStyle() & PBS_MARQUEE);
     EXPECT_TRUE(barMoves()) << "the marquee does not run";
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
     settle(200);
     EXPECT_FALSE(barMoves()) << "the marquee still runs";
     EXPECT_TRUE(user.progressStyle() & PBS_MARQUEE);  // the style stays

@@ -111,9 +111,9 @@ protected:
     }
 
     void recordFor(DWORD ms) {
-        user.command(ID_RECORD);
+        user.command(IDM_RECORD);
         Sleep(ms);
-        user.command(ID_STOPRECORD);
+        user.command(IDM_STOPRECORD);
         ++recordings;
     }
 
@@ -193,7 +193,7 @@ TEST_F(Soak, ManyFilesAndRecordingsLeaveHandlesAndMemoryAsAfterTheFirst) {
     // and over 5 MB in scripts/soak.sh's 200 files.
     EXPECT_LE(last.privateBytes, first.privateBytes + (3u << 20));
 
-    user.command(ID_ABOUT);
+    user.command(IDM_ABOUT);
     expectMessage(L"zerbafon: DTMF+CLIP decoder");
 }
 

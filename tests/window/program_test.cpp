@@ -54,7 +54,7 @@ TEST_F(Program, FileOfMoreThan260BlocksWrapsToTheFirstCellInTheOtherGrey) {
 
 TEST_F(Program, LoadClipAndLoadDtmfGiveIdenticalGrids) {
     Pixels grids[2];
-    const WPARAM commands[2] = {ID_LOADDTMF, ID_LOADCLIP};
+    const WPARAM commands[2] = {IDM_LOADDTMF, IDM_LOADCLIP};
     for (int i = 0; i < 2; ++i) {
         ProgramUser other;
         ASSERT_TRUE(other.start(PROGRAM));
@@ -112,7 +112,7 @@ TEST_F(Program, CaptionShowsTheIconAndAboutShowsTheProgramsPurpose) {
             key |= window.at(x, y) == 0xFF0000;
         }
     EXPECT_TRUE(display && key) << "no keypad icon in the caption";
-    user.command(ID_ABOUT);
+    user.command(IDM_ABOUT);
     expectMessage(L"zerbafon: DTMF+CLIP decoder");
 }
 
@@ -127,9 +127,9 @@ TEST_F(Program, CancellingTheFileDialogChangesNothing) {
     Pixels after = user.capture(IDC_GRID);
     EXPECT_EQ(firstChangedCell(before, after), -1);
     // A recording goes on from where the file ended.
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     Sleep(700);
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
     settle();
     EXPECT_EQ(firstChangedCell(before, user.capture(IDC_GRID)), int(cells.size()));
 }
@@ -142,9 +142,9 @@ TEST_F(Program, AFailedLoadStillRestartsTheGridAtItsFirstCell) {
     expectMessage(L"Cannot find RIFF chunk");
     settle(200);
     EXPECT_EQ(firstChangedCell(before, user.capture(IDC_GRID)), -1);
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     Sleep(700);
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
     settle();
     EXPECT_EQ(firstChangedCell(before, user.capture(IDC_GRID)), 0);
 }
@@ -177,7 +177,7 @@ std::string keysInGrid(const Pixels& grid, int cells, uint32_t grey) {
 
 TEST_F(Program, RecordedTonesAppearAsKeysWhileTheMarqueeRuns) {
     start();
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     settle(300);
     EXPECT_TRUE(user.progressStyle() & PBS_MARQUEE);
     EXPECT_TRUE(barMoves()) << "the marquee does not run";
@@ -186,7 +186,7 @@ TEST_F(Program, RecordedTonesAppearAsKeysWhileTheMarqueeRuns) {
     EXPECT_TRUE(barMoves()) << "the marquee stopped by itself";
     EXPECT_EQ(keysInGrid(user.capture(IDC_GRID), FIRST_PAGE_CELLS, FIRST_GREY), "159#");
 
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
     settle();
     EXPECT_FALSE(barMoves()) << "the marquee still runs";
     Pixels stopped = user.capture(IDC_GRID);
@@ -196,16 +196,16 @@ TEST_F(Program, RecordedTonesAppearAsKeysWhileTheMarqueeRuns) {
 
 TEST_F(Program, BlocksGoOnBeingDecodedWhileAMessageBoxIsOpen) {
     start();
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     settle(300);
-    user.command(ID_ABOUT);
+    user.command(IDM_ABOUT);
     ASSERT_NE(user.waitForOwnedDialog(L"zerbafon"), nullptr);
     ASSERT_TRUE(playKeys("2580", 300, 200));
     settle(300);
     expectMessage(L"zerbafon: DTMF+CLIP decoder");
     settle(200);
     EXPECT_EQ(keysInGrid(user.capture(IDC_GRID), FIRST_PAGE_CELLS, FIRST_GREY), "2580");
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
 }
 
 // Whatever makes the panels paint again, they show what was drawn, pixel for pixel.
@@ -222,7 +222,7 @@ TEST_F(Program, PanelsShowTheirDrawingAgainAfterMinimisingCoveringOrRepainting) 
         if (way == ways[0]) {
             ASSERT_TRUE(user.minimiseAndRestore());
         } else if (way == ways[1]) {
-            user.command(ID_ABOUT);
+            user.command(IDM_ABOUT);
             expectMessage(L"zerbafon: DTMF+CLIP decoder");
         } else {
             user.repaint(IDC_GRID);
@@ -240,9 +240,9 @@ TEST_F(Program, AFileAfterARecordingShowsItsProgressAgain) {
     start();
     play("twelve.wav");
     Pixels full = user.capture(IDC_PROGRESS);
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     Sleep(1000);
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
     settle();
     ASSERT_TRUE(user.load(fixture("twelve.wav")));
     settle(300);
@@ -318,12 +318,12 @@ TEST_F(Program, ARecordingAndAFileAtTheSameTimeBothReachTheGrid) {
     std::vector<Energies> cells;
     ASSERT_TRUE(expectedCells(fixture("twelve.wav"), cells));
     start();
-    user.command(ID_RECORD);
+    user.command(IDM_RECORD);
     settle(300);
     ASSERT_TRUE(user.load(fixture("twelve.wav")));
     DWORD started = GetTickCount();
     Sleep(3500);  // the file lasts 2.5 s
-    user.command(ID_STOPRECORD);
+    user.command(IDM_STOPRECORD);
     DWORD elapsed = GetTickCount() - started;
     // Under Wine the i686 build draws more slowly than two sources deliver, so
     // the blocks wait in the window's queue: count once the grid has caught up.

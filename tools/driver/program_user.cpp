@@ -70,14 +70,16 @@ static BOOL CALLBACK matchWindow(HWND window, LPARAM parameter) {
 }
 
 static HWND findWindow(DWORD processId, HWND owner, const wchar_t* caption, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    do {
-        WindowSearch search = {processId, owner, caption, nullptr};
-        EnumWindows(matchWindow, LPARAM(&search));
-        if (search.found) return search.found;
-        Sleep(20);
-    } while (GetTickCount() - start < timeoutMs);
-    return nullptr;
+    HWND found = nullptr;
+    waitFor(
+        [&] {
+            WindowSearch search = {processId, owner, caption, nullptr};
+            EnumWindows(matchWindow, LPARAM(&search));
+            found = search.found;
+            return found != nullptr;
+        },
+        timeoutMs, 20);
+    return found;
 }
 
 bool ProgramUser::start(const std::wstring& exe, const std::vector<std::wstring>& environment) {
@@ -116,12 +118,7 @@ HWND ProgramUser::waitForDialogOwnedBy(HWND owner, const wchar_t* caption, DWORD
 }
 
 bool ProgramUser::waitUntilGone(HWND window, DWORD timeoutMs) const {
-    DWORD start = GetTickCount();
-    while (IsWindow(window) && IsWindowVisible(window)) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(10);
-    }
-    return true;
+    return waitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeoutMs);
 }
 
 bool ProgramUser::load(const std::wstring& path, WPARAM loadCommand) {
@@ -135,7 +132,7 @@ bool ProgramUser::load(const std::wstring& path, WPARAM loadCommand) {
 }
 
 bool ProgramUser::loadAndCancel() {
-    command(45);
+    command(IDM_LOADDTMF);
     HWND open = waitForOwnedDialog(L"Open");
     if (!open) return false;
     PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -157,23 +154,22 @@ bool ProgramUser::readMessageBox(std::wstring& caption, std::wstring& text, DWOR
 }
 
 int ProgramUser::progressPosition() const {
-    return int(SendMessageW(GetDlgItem(mainWindow, 12), PBM_GETPOS, 0, 0));
+    return int(SendMessageW(GetDlgItem(mainWindow, IDC_PROGRESS), PBM_GETPOS, 0, 0));
 }
 
 int ProgramUser::progressRange() const {
-    return int(SendMessageW(GetDlgItem(mainWindow, 12), PBM_GETRANGE, FALSE, 0));
+    return int(SendMessageW(GetDlgItem(mainWindow, IDC_PROGRESS), PBM_GETRANGE, FALSE, 0));
 }
 
-LONG ProgramUser::progressStyle() const { return GetWindowLongW(GetDlgItem(mainWindow, 12), GWL_STYLE); }
+LONG ProgramUser::progressStyle() const { return GetWindowLongW(GetDlgItem(mainWindow, IDC_PROGRESS), GWL_STYLE); }
 
 bool ProgramUser::waitForProgressEnd(DWORD timeoutMs) const {
-    DWORD start = GetTickCount();
-    for (;;) {
-        int range = progressRange();
-        if (range > 100 && progressPosition() >= range) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(20);
-    }
+    return waitFor(
+        [&] {
+            int range = progressRange();
+            return range > 100 && progressPosition() >= range;
+        },
+        timeoutMs, 20);
 }
 
 RECT ProgramUser::rect(int id) const {
@@ -218,18 +214,9 @@ void ProgramUser::repaint(int id) const {
 // The dialog has no minimise box, but the system commands still act on it.
 bool ProgramUser::minimiseAndRestore(DWORD timeoutMs) const {
     PostMessageW(mainWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    DWORD start = GetTickCount();
-    while (!IsIconic(mainWindow)) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(10);
-    }
+    if (!waitFor([&] { return IsIconic(mainWindow) != FALSE; }, timeoutMs)) return false;
     PostMessageW(mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
-    start = GetTickCount();
-    while (IsIconic(mainWindow)) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(10);
-    }
-    return true;
+    return waitFor([&] { return !IsIconic(mainWindow); }, timeoutMs);
 }
 
 bool ProgramUser::screenshot(const std::string& path) const { return writeBmp(path, capture(0)); }

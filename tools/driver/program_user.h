@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource.h"
 #include "tools/driver/panel_pixels.h"
 
 // "Z:\..." for a Unix path, as Wine maps the root directory.
@@ -33,7 +34,7 @@ public:
     HWND waitForDialogOwnedBy(HWND owner, const wchar_t* caption, DWORD timeoutMs = 10000) const;
     bool waitUntilGone(HWND window, DWORD timeoutMs = 10000) const;
     // Load DTMF (or another load command), then the path typed into the Open dialog and Open pressed.
-    bool load(const std::wstring& path, WPARAM loadCommand = 45);
+    bool load(const std::wstring& path, WPARAM loadCommand = IDM_LOADDTMF);
     // Load DTMF, then Cancel in the Open dialog.
     bool loadAndCancel();
     // Waits for a message box, reads its caption and text and presses OK.
@@ -62,6 +63,17 @@ private:
     HWND mainWindow = nullptr;
     DWORD startError = 0;
 };
+
+// Asks done() every pollMs until it holds (true) or timeoutMs have passed (false).
+template <typename Condition>
+bool waitFor(Condition done, DWORD timeoutMs, DWORD pollMs = 10) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(pollMs);
+    }
+}
 
 // Lets the program's message queue drain, e.g. after the last block of a file.
 void settle(DWORD ms = 400);
