@@ -14,6 +14,7 @@
 #include "decode/column_text.h"
 #include "decode/output.h"
 #include "decode/path_text.h"
+#include "decode/standard_input.h"
 #include "decode/wav_error_text.h"
 
 namespace {
@@ -25,7 +26,7 @@ const uint64_t WHOLE_FILE_BYTES = uint64_t(PIECE_BLOCKS) * 256;
 // Standard input, or a FIFO or device named: read as it comes, to an end that may
 // never come, so never held whole by a thread.
 bool isStream(const std::string& input) {
-    if (input == "-") return true;
+    if (isStandardInput(input)) return true;
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(platformPath(input), error);
     return !error && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);

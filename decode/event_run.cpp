@@ -7,12 +7,13 @@
 #include "decode/event_writer.h"
 #include "decode/output.h"
 #include "decode/press_grouper.h"
+#include "decode/standard_input.h"
 
 namespace {
 
 // The channels to decode each on its own: all of a file's (when it opens), else the one asked for.
 std::vector<uint32_t> channelsOf(const std::string& input, const InputKind& kind, bool all) {
-    if (!all || input == "-" || kind.live) return {kind.channel};
+    if (!all || isStandardInput(input) || kind.live) return {kind.channel};
     FileDecoder probe;
     if (probe.open(platformPath(input).c_str(), kind) != WAV_OK) return {kind.channel};
     std::vector<uint32_t> channels;

@@ -5,6 +5,7 @@
 #include "analysis/key_classifier.h"
 #include "audio/sample_conversion.h"
 #include "decode/shared_rows.h"
+#include "decode/standard_input.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ const uint32_t PIECE_BYTES = 64 * 1024;
 // Above this a block is not held whole (only rates with frames of megabytes get there).
 const uint32_t LARGEST_BLOCK_BYTES = 4u << 20;
 const uint32_t ROWS_WORTH_BLOCKS = 128;
-
-bool isStandardInput(const PathChar* path) { return path[0] == '-' && path[1] == 0; }
 
 }  // namespace
 

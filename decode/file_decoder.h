@@ -73,7 +73,7 @@ public:
     FileDecoder& operator=(const FileDecoder&) = delete;
     ~FileDecoder() { close(); }
 
-    // WAV_OK, or the reader's negative WavResult (or INPUT_OTHER_FORMAT_FAILED, with
+    // WAV_OK, or a negative SourceResult (or INPUT_OTHER_FORMAT_FAILED, with
     // failure() saying why) with nothing left open. A path of "-" is standard input;
     // a path that names no regular file (a FIFO, a device) is read as a stream, as
     // standard input is. A file that is not WAV is read through FFmpeg where the
