@@ -3,19 +3,14 @@
 #include "analysis/messages.h"
 #include "analysis/notify.h"
 #include "audio/little_endian.h"
+#include "audio/pcm16_mono_format.h"
 #include "audio/sample_conversion.h"
 
 WaveRecorder waveRecorder;
 
 int WaveRecorder::start() {
     if (device != nullptr) return 0;
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = SAMPLE_RATE;
-    format.nAvgBytesPerSec = 2 * SAMPLE_RATE;
-    format.nBlockAlign = 2;
-    format.wBitsPerSample = 16;
-    format.cbSize = 0;
+    format = pcm16MonoFormat(SAMPLE_RATE);
     bufferSize = BUFFER_BYTES;
     postNotification(WM_STREAMSTART, 0, bufferSize);
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "audio/pcm16_mono_format.h"
+
 namespace {
 
 volatile LONG stopped = 0;
@@ -57,13 +59,7 @@ bool LiveInput::open(const std::string& name, uint32_t rate) {
     }
     chunkBytes = rate / 50 * 2;
     if (chunkBytes == 0) chunkBytes = 2;
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = rate * 2;
+    WAVEFORMATEX format = pcm16MonoFormat(rate);
     device = new LiveDevice;
     device->done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     MMRESULT result = waveInOpen(&device->handle, id, &format, DWORD_PTR(device->done), 0, CALLBACK_EVENT);

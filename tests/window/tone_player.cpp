@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/pcm16_mono_format.h"
 #include "tools/tone_generator.h"
 
 bool playKeys(const std::string& keys, unsigned toneMs, unsigned gapMs) {
@@ -20,13 +21,7 @@ bool playKeys(const std::string& keys, unsigned toneMs, unsigned gapMs) {
     std::vector<int16_t> samples;
     for (double v : signal.samples()) samples.push_back(int16_t(std::floor(v * 16.0 + 0.5)));
 
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = rate * 2;
+    WAVEFORMATEX format = pcm16MonoFormat(rate);
     HWAVEOUT device = nullptr;
     if (waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) return false;
     WAVEHDR header = {};
