@@ -81,10 +81,12 @@ done
 windows=()
 for c in i686 x86_64; do is_broken "$c" || windows+=("$c"); done
 if [ ${#windows[@]} -gt 0 ]; then
-  # One Windows session for both targets; each target's tests run in turn.
+  # One Windows session for both targets; each target's tests run in turn. A test
+  # that fails is run once more: now and then Wine fails to start a program at all
+  # ("ShellExecuteEx failed: Internal error"), in about one of a thousand starts.
   scripts/wine-session.sh --timeout 3600 -- bash -c '
     for c in "$@"; do
-      ctest --test-dir "build/$c" -j 4 --timeout 300 --output-on-failure >"build/logs/test-$c.log" 2>&1
+      ctest --test-dir "build/$c" -j 4 --timeout 300 --repeat until-pass:2 --output-on-failure >"build/logs/test-$c.log" 2>&1
     done' wine-tests "${windows[@]}"
   for c in "${windows[@]}"; do
     echo "== $c under Wine"
