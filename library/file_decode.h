@@ -5,8 +5,12 @@
 
 #include "library/records.h"
 
-// ZERBAFON_OK, or the file's error as a zerbafon_status.
-int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafon_file_info& info);
+// ZERBAFON_OK, or the file's error as a zerbafon_status; read as input says.
+int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafon_file_info& info,
+               const InputKind& input = InputKind());
+// What zerbafon-decode makes of --raw, --encoding, --rate, --channels and --channel:
+// ZERBAFON_OK with input set (options NULL: a file with a header), or ZERBAFON_ERROR_LAYOUT.
+int inputKindFor(const zerbafon_file_options* options, InputKind& input);
 // The command line's text for a file's error status; null for any other status.
 const char* fileErrorText(int status);
 // The command line's message for a file that failed (zerbafon_file_message).

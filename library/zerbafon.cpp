@@ -87,14 +87,22 @@ void zerbafon_close(zerbafon_receiver** receiver) {
 
 int zerbafon_decode_file(const char* path, const char* detector, const zerbafon_callbacks* callbacks,
                          zerbafon_file_info* info) {
+    return zerbafon_decode_file_with(path, detector, nullptr, callbacks, info);
+}
+
+int zerbafon_decode_file_with(const char* path, const char* detector, const zerbafon_file_options* options,
+                              const zerbafon_callbacks* callbacks, zerbafon_file_info* info) {
     if (!path) return ZERBAFON_ERROR_ARGUMENT;
     LibraryDetector kind;
     int status = detectorByName(detector, kind);
     if (status != ZERBAFON_OK) return status;
     return guarded([&] {
+        InputKind input;
+        int layout = inputKindFor(options, input);
+        if (layout != ZERBAFON_OK) return layout;
         RecordSink sink(callbacks);
         zerbafon_file_info found;
-        int decoded = decodeFile(path, kind, sink, found);
+        int decoded = decodeFile(path, kind, sink, found, input);
         if (info) *info = found;
         return decoded;
     });
@@ -121,6 +129,7 @@ const char* zerbafon_strerror(int status) {
     case ZERBAFON_ERROR_RATE: return "Sample rate out of range for the detector";
     case ZERBAFON_ERROR_FINISHED: return "Receiver already finished";
     case ZERBAFON_ERROR_MEMORY: return "Out of memory";
+    case ZERBAFON_ERROR_LAYOUT: return "Unknown encoding, or a rate or channel count it cannot have";
     default: return "Unknown error";
     }
 }

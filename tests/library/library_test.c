@@ -2,7 +2,14 @@
  * int16 and float, many threads at once, and misuse.
  *
  * usage: library_test KEYS.wav CLIP.wav
- * Both are 16-bit mono files (tonegen --bits 16): keys, and caller-ID messages. */
+ *        library_test --print DETECTOR PATH [ENCODING RATE CHANNELS CHANNEL]
+ *        library_test --read-failure DETECTOR WHOLE CUT
+ * KEYS and CLIP are 16-bit mono files (tonegen --bits 16): keys, and caller-ID
+ * messages. --print writes the records of a file (headerless with an encoding)
+ * as the lines library_test.sh makes of zerbafon-decode --json, and the message
+ * of a failure. --read-failure runs under the read failure shim, which fails the
+ * reads of CUT (a copy of WHOLE) at a point between two records. */
+#include <errno.h>
 #include <math.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -284,6 +291,110 @@ static void misuse(void) {
     CHECK(strcmp(zerbafon_version(), ZERBAFON_VERSION_STRING) == 0, "version");
 }
 
+/* zerbafon_decode_file_with's own errors, and those of the file it is given. */
+static void file_options_misuse(void) {
+    const struct {
+        const char *encoding;
+        uint32_t rate, channels, channel;
+        const char *path;
+        int status;
+    } cases[] = {
+        {"s24le", 8000, 1, 0, signal_path, ZERBAFON_ERROR_LAYOUT},
+        {"S16LE", 8000, 1, 0, signal_path, ZERBAFON_ERROR_LAYOUT},
+        {"s16le", 0, 1, 0, signal_path, ZERBAFON_ERROR_LAYOUT},
+        {"s16le", 8000, 32768, 0, signal_path, ZERBAFON_ERROR_LAYOUT}, /* a frame of more than 65535 bytes */
+        {"s16le", 2048, 32767, 0, signal_path, ZERBAFON_OK},           /* 65534-byte frames: 2048 a second at most */
+        {"s16le", 2049, 32767, 0, signal_path, ZERBAFON_ERROR_LAYOUT},
+        {"f32le", 33554433, 1, 0, signal_path, ZERBAFON_ERROR_LAYOUT}, /* beyond 128 MiB a second */
+        {"f32le", 33554432, 1, 0, signal_path, ZERBAFON_OK},
+        {"u8", 67108865, 2, 0, signal_path, ZERBAFON_ERROR_LAYOUT}, /* 2-byte frames: 64 Mi a second at most */
+        {NULL, 8000, 0, 0, signal_path, ZERBAFON_ERROR_LAYOUT},         /* a rate without an encoding */
+        {NULL, 0, 2, 0, signal_path, ZERBAFON_ERROR_LAYOUT},
+        {NULL, 0, 1, 0, signal_path, ZERBAFON_OK},
+        {"s16le", 8000, 0, 0, signal_path, ZERBAFON_OK},                /* channels 0 as 1 */
+        {NULL, 0, 0, 1, signal_path, ZERBAFON_ERROR_CHANNEL},           /* the WAV file is mono */
+        {"s16le", 8000, 2, 2, signal_path, ZERBAFON_ERROR_CHANNEL},
+        {"s16le", 8000, 2, 1, signal_path, ZERBAFON_OK},
+        {"u8", 8000, 1, 0, "/nonexistent/x.raw", ZERBAFON_ERROR_CANNOT_OPEN},
+        {"u8", 8000, 1, 5, "/nonexistent/x.raw", ZERBAFON_ERROR_CANNOT_OPEN}, /* opened first, as the command line does */
+        {"u8", 8000, 1, 0, NULL, ZERBAFON_ERROR_ARGUMENT},
+    };
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        zerbafon_file_options options = {cases[k].encoding, cases[k].rate, cases[k].channels, cases[k].channel};
+        int status = zerbafon_decode_file_with(cases[k].path, "q24", &options, NULL, NULL);
+        CHECK(status == cases[k].status, "case %zu (%s at %u, %u channels, channel %u): %d, not %d", k,
+              cases[k].encoding ? cases[k].encoding : "NULL", cases[k].rate, cases[k].channels, cases[k].channel,
+              status, cases[k].status);
+    }
+    zerbafon_file_options second = {NULL, 0, 0, 1};
+    zerbafon_file_info info;
+    char said[256];
+    int status = zerbafon_decode_file_with(signal_path, "clip", &second, NULL, &info);
+    zerbafon_file_message("x.wav", status, &info, said, sizeof said);
+    CHECK(strcmp(said, "x.wav: No such channel in the input") == 0, "%s", said);
+    CHECK(strcmp(zerbafon_strerror(ZERBAFON_ERROR_LAYOUT), "Unknown encoding, or a rate or channel count it cannot have") == 0,
+          "%s", zerbafon_strerror(ZERBAFON_ERROR_LAYOUT));
+    CHECK(zerbafon_decode_file_with(signal_path, "dtmf", &second, NULL, NULL) == ZERBAFON_ERROR_DETECTOR, "detector first");
+}
+
+/* A line for each record, as library_test.sh writes zerbafon-decode --json's. */
+static void print_press(void *user, const zerbafon_press *p) {
+    (void)user;
+    printf("%c %.6f %.6f %llu %llu\n", p->key, p->start, p->end, (unsigned long long)p->first_block,
+           (unsigned long long)p->block_count);
+}
+
+static void print_message(void *user, const zerbafon_message *m) {
+    char time[64], number[64], name[64];
+    (void)user;
+    field(time, sizeof time, m->time, m->time_length);
+    field(number, sizeof number, m->number, m->number_length);
+    field(name, sizeof name, m->name, m->name_length);
+    printf("%d %.6f %d %d %s %s %s\n", m->standard, m->start, m->type, m->checksum, time, number, name);
+}
+
+static int print_records(int argc, char **argv) {
+    zerbafon_file_options options = {NULL, 0, 0, 0};
+    if (argc == 8) {
+        options.encoding = argv[4];
+        options.rate = (uint32_t)strtoul(argv[5], NULL, 10);
+        options.channels = (uint32_t)strtoul(argv[6], NULL, 10);
+        options.channel = (uint32_t)strtoul(argv[7], NULL, 10);
+    }
+    zerbafon_callbacks callbacks = {print_press, print_message, NULL};
+    zerbafon_file_info info;
+    int status = zerbafon_decode_file_with(argv[3], argv[2], &options, &callbacks, &info);
+    if (status != ZERBAFON_OK) {
+        char said[512];
+        zerbafon_file_message(argv[3], status, &info, said, sizeof said);
+        printf("error: %s\n", said);
+    }
+    return 0;
+}
+
+/* A read that fails: ZERBAFON_ERROR_READ, its texts, and the records before it. */
+static int read_failure(const char *detector, const char *whole, const char *cut) {
+    found all, before;
+    zerbafon_callbacks into_all = {on_press, on_message, &all}, into_before = {on_press, on_message, &before};
+    zerbafon_file_info info;
+    memset(&all, 0, sizeof all);
+    memset(&before, 0, sizeof before);
+    CHECK(zerbafon_decode_file(whole, detector, &into_all, NULL) == ZERBAFON_OK, "%s decodes", whole);
+    int status = zerbafon_decode_file(cut, detector, &into_before, &info);
+    CHECK(status == ZERBAFON_ERROR_READ, "%s %s: %d", cut, detector, status);
+    CHECK(info.system_error == EIO && info.sample_rate > 0, "error %d, rate %u", info.system_error, info.sample_rate);
+    CHECK(strcmp(zerbafon_strerror(status), "Cannot read the input") == 0, "%s", zerbafon_strerror(status));
+    char said[512], wanted[512];
+    zerbafon_file_message(cut, status, &info, said, sizeof said);
+    snprintf(wanted, sizeof wanted, "%s: Cannot read the input: Input/output error", cut);
+    CHECK(strcmp(said, wanted) == 0, "%s", said);
+    /* The records up to the failure, each whole: the whole file's first ones. */
+    CHECK(before.length > 0 && before.length < all.length && memcmp(before.text, all.text, before.length) == 0,
+          "%s: before the failure\n%s\nnot the first of\n%s", detector, before.text, all.text);
+    printf("%s\n", failures ? "FAILED" : "passed");
+    return failures ? 1 : 0;
+}
+
 static int load(const char *path) {
     static int16_t *held;
     free(held);
@@ -295,8 +406,12 @@ static int load(const char *path) {
 }
 
 int main(int argc, char **argv) {
+    if (argc >= 4 && strcmp(argv[1], "--print") == 0 && (argc == 4 || argc == 8)) return print_records(argc, argv);
+    if (argc == 5 && strcmp(argv[1], "--read-failure") == 0) return read_failure(argv[2], argv[3], argv[4]);
     if (argc != 3) {
-        fprintf(stderr, "usage: library_test KEYS.wav CLIP.wav\n");
+        fprintf(stderr, "usage: library_test KEYS.wav CLIP.wav\n"
+                        "       library_test --print DETECTOR PATH [ENCODING RATE CHANNELS CHANNEL]\n"
+                        "       library_test --read-failure DETECTOR WHOLE CUT\n");
         return 2;
     }
     if (load(argv[1])) {
@@ -309,6 +424,7 @@ int main(int argc, char **argv) {
         same_records("clip", "201"); /* DTMF, Bell 202, V.23 */
         threads("clip");
         misuse();
+        file_options_misuse();
     }
     printf("%s\n", failures ? "FAILED" : "passed");
     return failures ? 1 : 0;
