@@ -3,8 +3,10 @@
 // dicts with the JSON output's field names once it is held again.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,8 @@ PyObject* errorType = nullptr;  // zerbafon.Error
 [[noreturn]] void raise(int status, const zerbafon_file_info* info = nullptr, const py::object& path = py::none(),
                         const std::string& file = std::string()) {
     std::string text = zerbafon_strerror(status), message = text;
-    if (status == ZERBAFON_ERROR_DETECTOR || status == ZERBAFON_ERROR_RATE) throw py::value_error(text);
+    if (status == ZERBAFON_ERROR_DETECTOR || status == ZERBAFON_ERROR_RATE || status == ZERBAFON_ERROR_LAYOUT)
+        throw py::value_error(text);
     if (status == ZERBAFON_ERROR_MEMORY) throw std::bad_alloc();
     if (info) {
         auto fileMessage = [&](const char* name) {
@@ -135,19 +138,27 @@ std::string pathBytes(const py::object& path) {
     return encoded;
 }
 
+// How the file is read: with an encoding, headerless samples (zerbafon-decode --raw).
+struct Layout {
+    std::optional<std::string> encoding;
+    uint32_t rate, channels, channel;
+};
+
 // The file's records and what the JSON output says besides, as one dict:
 // sampleRate, then presses (and blockCount for grid, "detector" for the others)
 // or for clip the messages.
-py::dict decodeFile(const py::object& path, const std::string& detector) {
+py::dict decodeFile(const py::object& path, const std::string& detector, const Layout& layout) {
     std::string file = pathBytes(path);
     Records records;
     records.grid = detector == "grid";
     zerbafon_callbacks callbacks = {onPress, onMessage, &records};
     zerbafon_file_info info = {};
+    zerbafon_file_options options = {layout.encoding ? layout.encoding->c_str() : nullptr, layout.rate,
+                                     layout.channels, layout.channel};
     int status;
     {
         py::gil_scoped_release release;
-        status = zerbafon_decode_file(file.c_str(), detector.c_str(), &callbacks, &info);
+        status = zerbafon_decode_file_with(file.c_str(), detector.c_str(), &options, &callbacks, &info);
     }
     if (status != ZERBAFON_OK) raise(status, &info, path, file);
     py::dict result;
@@ -158,8 +169,16 @@ py::dict decodeFile(const py::object& path, const std::string& detector) {
     return result;
 }
 
-py::list decode(const py::object& path, const std::string& detector) {
-    return decodeFile(path, detector)[detector == "clip" ? "messages" : "presses"];
+using Encoding = std::optional<std::string>;
+
+py::dict decodeWhole(const py::object& path, const std::string& detector, const Encoding& encoding, uint32_t rate,
+                     uint32_t channels, uint32_t channel) {
+    return decodeFile(path, detector, Layout{encoding, rate, channels, channel});
+}
+
+py::list decode(const py::object& path, const std::string& detector, const Encoding& encoding, uint32_t rate,
+                uint32_t channels, uint32_t channel) {
+    return decodeWhole(path, detector, encoding, rate, channels, channel)[detector == "clip" ? "messages" : "presses"];
 }
 
 class Receiver {
@@ -250,10 +269,17 @@ PYBIND11_MODULE(_zerbafon, m) {
     static py::exception<std::exception> error(m, "Error");
     errorType = error.ptr();
     m.attr("__version__") = zerbafon_version();
-    m.def("decode", &decode, py::arg("path"), py::arg("detector") = "q24",
-          "Every press (grid, q24) or caller-ID message (clip) in the file, as zerbafon-decode --json gives them.");
-    m.def("decode_file", &decodeFile, py::arg("path"), py::arg("detector") = "q24",
-          "The file's records with its sample rate (and block count for grid), as one zerbafon-decode --json object.");
+    // encoding, rate, channels: headerless samples, as zerbafon-decode --raw reads them;
+    // channel: the one decoded, from 0 (--channel N is N - 1).
+    m.def("decode", &decode, py::arg("path"), py::arg("detector") = "q24", py::kw_only(),
+          py::arg("encoding") = py::none(), py::arg("rate") = 0, py::arg("channels") = 1, py::arg("channel") = 0,
+          "Every press (grid, q24) or caller-ID message (clip) in the file, as zerbafon-decode --json gives them.\n"
+          "encoding ('u8', 's8', 's16le', 's16be', 'mulaw', 'alaw', 'f32le'), rate and channels read\n"
+          "headerless samples as --raw does; channel is the channel decoded, from 0.");
+    m.def("decode_file", &decodeWhole, py::arg("path"), py::arg("detector") = "q24", py::kw_only(),
+          py::arg("encoding") = py::none(), py::arg("rate") = 0, py::arg("channels") = 1, py::arg("channel") = 0,
+          "The file's records with its sample rate (and block count for grid), as one zerbafon-decode --json\n"
+          "object; encoding, rate, channels and channel as for decode.");
     py::class_<Receiver>(m, "Receiver")
         .def(py::init<uint32_t, const std::string&>(), py::arg("rate"), py::arg("detector") = "q24")
         .def("feed", &Receiver::feed, py::arg("samples"),

@@ -26,19 +26,20 @@ def rounded(records):
     return [{k: round(v, 6) if isinstance(v, float) else v for k, v in r.items()} for r in records]
 
 
-def cli_records(decoder, path, detector):
-    """What zerbafon-decode --json says of the file: its object (without the
-    name) or, for clip, its messages."""
+def cli_records(decoder, path, detector, *options):
+    """What zerbafon-decode --json (with the options) says of the file: its
+    object (without the name) or, for clip, its messages."""
     if detector == "clip":
-        out = subprocess.run([decoder, "--clip", "--json", path], check=True, capture_output=True, text=True).stdout
+        out = subprocess.run([decoder, "--clip", "--json", *options, path], check=True, capture_output=True,
+                             text=True).stdout
         # A file without a message has one record {"file", "messages": []}.
         lines = [json.loads(line) for line in out.splitlines()]
         lines = [line for line in lines if "messages" not in line]
         for line in lines:
             del line["file"]
         return lines
-    out = subprocess.run([decoder, "--detector", detector, "--json", path], check=True, capture_output=True,
-                         text=True).stdout
+    out = subprocess.run([decoder, "--detector", detector, "--json", *options, path], check=True,
+                         capture_output=True, text=True).stdout
     found = json.loads(out)
     del found["file"]
     return found
@@ -71,6 +72,54 @@ def test_decode_gives_the_command_lines_records(decoder, signals, detector):
             assert whole == expected, path
         found += len(mine)
     assert found > (3 if detector == "clip" else 40)
+
+
+# Headerless samples: encoding, rate, channels, the channel decoded (from 0), detector.
+RAW = [("u8", 8000, 1, 0, "q24"), ("s8", 8000, 1, 0, "grid"), ("s16le", 8000, 2, 1, "clip"),
+       ("s16be", 11025, 1, 0, "q24"), ("mulaw", 8000, 2, 0, "grid"), ("alaw", 8000, 1, 0, "clip"),
+       ("f32le", 22050, 3, 2, "q24")]
+SOX_ENCODINGS = {"u8": ["-e", "unsigned", "-b", "8"], "s8": ["-e", "signed", "-b", "8"],
+                 "s16le": ["-e", "signed", "-b", "16", "-L"], "s16be": ["-e", "signed", "-b", "16", "-B"],
+                 "mulaw": ["-e", "mu-law", "-b", "8"], "alaw": ["-e", "a-law", "-b", "8"],
+                 "f32le": ["-e", "floating-point", "-b", "32", "-L"]}
+
+
+@pytest.mark.parametrize("encoding,rate,channels,channel,detector", RAW)
+def test_headerless_samples_give_the_command_lines_records(decoder, signals, work, encoding, rate, channels,
+                                                           channel, detector):
+    source = next(p for p in signals if p.endswith("clip.wav" if detector == "clip" else "keys16.wav"))
+    path = str(work / ("%s-%d-%d.raw" % (encoding, rate, channels)))
+    # The signal on the channel decoded, silence on the others.
+    remix = ["remix"] + ["1" if k == channel else "0" for k in range(channels)] if channels > 1 else []
+    subprocess.run(["sox", "-D", source, "-t", "raw", *SOX_ENCODINGS[encoding], "-r", str(rate), "-c",
+                    str(channels), path, *remix], check=True)
+    layout = {"encoding": encoding, "rate": rate, "channels": channels, "channel": channel}
+    mine = zerbafon.decode_file(path, detector, **layout)
+    expected = cli_records(decoder, path, detector, "--raw", "--encoding", encoding, "--rate", str(rate),
+                           "--channels", str(channels), "--channel", str(channel + 1))
+    if detector == "clip":
+        assert rounded(mine["messages"]) == expected and len(expected) == 3
+    else:
+        assert len(mine["presses"]) >= 12
+        mine["presses"] = rounded(mine["presses"])
+        assert mine == expected
+    assert zerbafon.decode(path, detector, **layout) == zerbafon.decode_file(path, detector, **layout)[
+        "messages" if detector == "clip" else "presses"]
+
+
+def test_headerless_layouts_refused(signals):
+    path = next(p for p in signals if p.endswith("keys16.wav"))
+    for layout in ({"encoding": "s24le", "rate": 8000}, {"encoding": "s16le"}, {"rate": 8000},
+                   {"channels": 2}, {"encoding": "u8", "rate": 8000, "channels": 65536}):
+        with pytest.raises(ValueError, match="Unknown encoding, or a rate or channel count"):
+            zerbafon.decode(path, **layout)
+    for layout in ({"channel": 1}, {"encoding": "s16le", "rate": 8000, "channels": 2, "channel": 2}):
+        with pytest.raises(zerbafon.Error) as raised:
+            zerbafon.decode(path, **layout)
+        assert str(raised.value) == path + ": No such channel in the input"
+        assert raised.value.text == "No such channel in the input"
+    with pytest.raises(TypeError):
+        zerbafon.decode(path, "q24", "s16le")  # the layout is named, never positional
 
 
 def samples_of(path):
