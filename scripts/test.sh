@@ -97,14 +97,15 @@ if [ ${#windows[@]} -gt 0 ]; then
   done
 fi
 
-# The downloads (both archives, the .deb, the man page), the README's commands and
+# The downloads (both archives, the .debs, the man page), the README's commands and
 # example, and the run command.
 if ! is_broken native && ! is_broken i686 && ! is_broken x86_64; then
   echo "== release"
   version=$(sed -n 's/^#define ZERBAFON_VERSION "\(.*\)"$/\1/p' build/native/generated/version.h)
   python3 tests/release/check_release.py --source . --version "$version" \
     --win64 "build/x86_64/zerbafon-$version-win64.zip" --win32 "build/i686/zerbafon-$version-win32.zip" \
-    --deb "$(ls build/native/zerbafon_"$version"_*.deb | head -n 1)" --run-build build/x86_64 \
+    --deb build/native/{zerbafon,libzerbafon1,libzerbafon-dev}_"$version"_"$(dpkg --print-architecture)".deb \
+    --run-build build/x86_64 \
     >build/logs/test-release.log 2>&1
   cat build/logs/test-release.log
   line=$(tail -n 1 build/logs/test-release.log)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""What a user downloads and runs first: both Windows archives, the .deb, the man
-page and the run command.
+"""What a user downloads and runs first: both Windows archives, the .debs, the
+man page and the run command.
 
-usage: check_release.py --source DIR --version V --win64 ZIP --win32 ZIP --deb DEB --run-build DIR
+usage: check_release.py --source DIR --version V --win64 ZIP --win32 ZIP --deb DEB... --run-build DIR
        check_release.py commands SOURCE build/NAME
 
 The first checks (--run-build is the x86_64 build that the run command uses);
@@ -114,25 +114,82 @@ def check_readme_example(source, path, z, stem, readme):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def check_deb(path):
-    check(os.path.isfile(path), "%s is there" % path)
-    if not os.path.isfile(path):
-        return
-    listing = subprocess.run(["dpkg-deb", "--contents", path], capture_output=True, text=True)
-    check(listing.returncode == 0, "dpkg-deb --contents %s: %s" % (path, listing.stderr))
-    for wanted in ("./usr/bin/zerbafon-decode", "./usr/share/man/man1/zerbafon-decode.1.gz",
-                   "./usr/share/doc/zerbafon/changelog.gz", "./usr/share/doc/zerbafon/copyright",
-                   "./usr/include/zerbafon.h", "./usr/lib/libzerbafon.so.1", "./usr/lib/libzerbafon.a",
-                   "./usr/lib/pkgconfig/zerbafon.pc", "./usr/lib/cmake/zerbafon/zerbafonConfig.cmake"):
-        check(any(wanted in line.split() for line in listing.stdout.splitlines()),
-              "%s lacks %s" % (path, wanted))
-    depends = subprocess.run(["dpkg-deb", "--field", path, "Depends"], capture_output=True, text=True).stdout
-    check(depends.strip() and all("(>=" in d for d in depends.split(",")),
-          "%s: every dependency carries its version: %r" % (path, depends))
-    # Debian's own checker: no error and no warning (its information lines are no fault).
-    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", path], capture_output=True, text=True)
-    tags = [line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")]
-    check(lintian.returncode == 0 and not tags, "lintian %s: %s" % (path, lintian.stdout + lintian.stderr))
+# Debian's parts: each package's files (a path with * matches any one folder:
+# the multiarch one), one for every package's copyright and changelog.
+DEB_FILES = {
+    "zerbafon": ["usr/bin/zerbafon-decode", "usr/share/man/man1/zerbafon-decode.1.gz", "usr/share/doc/zerbafon/README.md"],
+    "libzerbafon1": ["usr/lib/*/libzerbafon.so.1"],
+    "libzerbafon-dev": ["usr/include/zerbafon.h", "usr/lib/*/libzerbafon.so", "usr/lib/*/libzerbafon.a",
+                        "usr/lib/*/pkgconfig/zerbafon.pc", "usr/lib/*/cmake/zerbafon/zerbafonConfig.cmake",
+                        "usr/share/doc/libzerbafon-dev/libzerbafon.md"],
+}
+
+
+def deb_field(path, field):
+    return subprocess.run(["dpkg-deb", "--field", path, field], capture_output=True, text=True).stdout.strip()
+
+
+def check_debs(paths, source, version):
+    """The three packages: each its own files and none of another's, versioned
+    dependencies (the library's own exact), no lintian error or warning; unpacked
+    together, library/example.c builds against them with pkg-config and runs."""
+    packages = {}
+    for path in paths:
+        check(os.path.isfile(path), "%s is there" % path)
+        if os.path.isfile(path):
+            packages[deb_field(path, "Package")] = path
+    check(sorted(packages) == sorted(DEB_FILES), "the packages are %s, not %s" % (sorted(DEB_FILES), sorted(packages)))
+    root = tempfile.mkdtemp(prefix="debs-", dir=os.path.dirname(os.path.abspath(paths[0])))
+    try:
+        owner = {}
+        for name, path in sorted(packages.items()):
+            listing = subprocess.run(["dpkg-deb", "--contents", path], capture_output=True, text=True)
+            check(listing.returncode == 0, "dpkg-deb --contents %s: %s" % (path, listing.stderr))
+            files = [line.split()[5].removeprefix("./") for line in listing.stdout.splitlines()
+                     if not line.startswith("d")]
+            for f in files:
+                check(f not in owner, "%s is in both %s and %s" % (f, owner.get(f), name))
+                owner[f] = name
+            wanted = DEB_FILES.get(name, []) + ["usr/share/doc/%s/%s" % (name, doc) for doc in ("changelog.gz", "copyright")]
+            for pattern in wanted:
+                check(any(re.fullmatch(re.escape(pattern).replace(r"\*", "[^/]+"), f) for f in files),
+                      "%s lacks %s" % (path, pattern))
+            depends = [d.strip() for d in deb_field(path, "Depends").split(",") if d.strip()]
+            check(depends and all("(" in d for d in depends),
+                  "%s: every dependency carries its version: %r" % (path, depends))
+            subprocess.run(["dpkg-deb", "--extract", path, root], check=True)
+            # Debian's own checker: no error and no warning (its information lines are no fault).
+            lintian = subprocess.run(["lintian", "--fail-on", "error,warning", path], capture_output=True, text=True)
+            tags = [line for line in lintian.stdout.splitlines() if line[:2] in ("E:", "W:")]
+            check(lintian.returncode == 0 and not tags, "lintian %s: %s" % (path, lintian.stdout + lintian.stderr))
+        library = "libzerbafon1 (= %s)" % version
+        check(library in deb_field(packages.get("libzerbafon-dev", paths[0]), "Depends"),
+              "libzerbafon-dev depends on %s" % library)
+        # The command line depends on the library exactly when it is linked with it.
+        program = os.path.join(root, "usr/bin/zerbafon-decode")
+        if os.path.isfile(program) and "zerbafon" in packages:
+            dynamic = subprocess.run(["readelf", "-d", program], capture_output=True, text=True).stdout
+            linked = "[libzerbafon.so.1]" in dynamic
+            check(linked == (library in deb_field(packages["zerbafon"], "Depends")),
+                  "zerbafon depends on %s exactly when zerbafon-decode is linked with it (linked: %s)" % (library, linked))
+        pc = [os.path.join(d, "zerbafon.pc") for d, _, names in os.walk(root) if "zerbafon.pc" in names]
+        check(len(pc) == 1, "one zerbafon.pc in %s" % sorted(owner))
+        if len(pc) == 1:
+            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "zerbafon"], capture_output=True, text=True,
+                                   env=dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pc[0]))).stdout.split()
+            example = os.path.join(root, "example")
+            built = subprocess.run(["cc", os.path.join(source, "library", "example.c"), *flags, "-o", example],
+                                   capture_output=True, text=True)
+            check(built.returncode == 0, "library/example.c against the packages: %s" % built.stderr)
+            if built.returncode == 0:
+                libdir = os.path.dirname(os.path.dirname(pc[0]))
+                run = subprocess.run([example, os.path.join(source, "samples", "twelve-keys.wav")], capture_output=True,
+                                     text=True, env=dict(os.environ, LD_LIBRARY_PATH=libdir))
+                keys = "".join(line[:1] for line in run.stdout.splitlines())
+                check(run.returncode == 0 and keys == "123456789*0#",
+                      "library/example.c against the packages prints the keys: %r %r" % (run.stdout, run.stderr))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def check_run(source, build):
@@ -201,7 +258,9 @@ def check_readme(source, downloads):
             folder = words[words.index("--build") + 1]
             check(folder in configured, "README.md: %r builds %s before any command configures it" % (command, folder))
         if "#" in command:
-            named.add(command.split("#", 1)[1].strip())
+            # One download, or several: the others in the first one's folder.
+            first, *others = command.split("#", 1)[1].split()
+            named |= {first} | {os.path.join(os.path.dirname(first), other) for other in others}
     wanted = {os.path.relpath(d, source) for d in downloads}
     check(named == wanted, "README.md names the downloads %s, the build makes %s" % (sorted(named), sorted(wanted)))
 
@@ -236,16 +295,17 @@ def main():
         print("\n".join(release_commands(sys.argv[2], sys.argv[3])))
         return 0
     parser = argparse.ArgumentParser()
-    for option in ("--source", "--version", "--win64", "--win32", "--deb", "--run-build"):
+    for option in ("--source", "--version", "--win64", "--win32", "--run-build"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--deb", required=True, nargs="+", help="the .debs")
     args = parser.parse_args()
     results = [
         run_test("zerbafon-%s-win64.zip" % args.version, check_zip, args.win64, 0x8664, args.source, args.version),
         run_test("zerbafon-%s-win32.zip" % args.version, check_zip, args.win32, 0x14C, args.source, args.version),
-        run_test(os.path.basename(args.deb), check_deb, args.deb),
+        run_test(" ".join(os.path.basename(d) for d in args.deb), check_debs, args.deb, args.source, args.version),
         run_test("zerbafon-decode(1)", check_man, os.path.join(args.source, "docs", "zerbafon-decode.1")),
         run_test("scripts/run.sh", check_run, args.source, args.run_build),
-        run_test("README.md", check_readme, args.source, [args.win64, args.win32, args.deb]),
+        run_test("README.md", check_readme, args.source, [args.win64, args.win32, *args.deb]),
     ]
     print("%d passed, %d failed" % (results.count(True), results.count(False)))
     return 0 if all(results) else 1
