@@ -190,6 +190,23 @@ def check_debs(paths, source, version):
                       "library/example.c against the packages prints the keys: %r %r" % (run.stdout, run.stderr))
     finally:
         shutil.rmtree(root, ignore_errors=True)
+    check_readme_installs(source, packages)
+
+
+def check_readme_installs(source, packages):
+    """The README's install lines, as apt-get simulates them from the source folder:
+    every package they name installs, its dependencies met."""
+    lines = [line.strip() for line in readme_lines(source) if line.startswith("    sudo apt install ./")]
+    check(lines, "README.md says how to install the .debs")
+    named = set()
+    for line in lines:
+        files = line.split()[3:]
+        run = subprocess.run(["apt-get", "install", "--simulate", *files], cwd=source, capture_output=True, text=True)
+        names = [deb_field(os.path.join(source, f), "Package") for f in files]
+        named |= set(names)
+        check(run.returncode == 0 and all("Inst %s " % n in run.stdout for n in names),
+              "README.md: %r, simulated: %s" % (line, run.stdout[-1000:] + run.stderr[-1000:]))
+    check(named == set(packages), "README.md installs %s, not %s" % (sorted(named), sorted(packages)))
 
 
 def check_run(source, build):
