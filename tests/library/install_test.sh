@@ -45,6 +45,21 @@ cmake -S "$source/tests/library/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PAT
   { cat "$work/consumer.log"; exit 1; }
 check find_package-shared "$work/consumer/example_shared"
 check find_package-static "$work/consumer/example_static"
+# The README's lines that build and run it, as written, in a folder with the
+# sources' library/ and samples/, against the clean prefix: the keys of the file,
+# then of its samples on standard input.
+mkdir -p "$work/readme"
+ln -sfn "$source/library" "$work/readme/library"
+ln -sfn "$source/samples" "$work/readme/samples"
+lines=$(python3 - "$source/README.md" <<'PY'
+import sys
+code = [l[4:] for l in open(sys.argv[1]).read().splitlines() if l.startswith("    ")]
+start = next(k for k, l in enumerate(code) if l.startswith("cc library/example.c"))
+print("\n".join(code[start:start + 3]))
+PY
+)
+keys=$(cd "$work/readme" && LD_LIBRARY_PATH=$PKG_CONFIG_PATH/.. bash -euo pipefail -c "$lines" | cut -c1 | tr -d '\n') || true
+[ "$keys" = "123456789*0#123456789*0#" ] || { echo "FAIL the README's lines:"; echo "$lines"; echo "printed $keys"; failed=1; }
 # The README shows the example as it stands.
 python3 - "$source/README.md" "$source/library/example.c" <<'PY' || failed=1
 import sys

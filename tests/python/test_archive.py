@@ -6,6 +6,7 @@ import json
 import os
 import random
 import signal
+import socket
 import subprocess
 import sys
 import wave
@@ -169,3 +170,68 @@ def test_files_not_decoded_are_tried_again(folder, cluster, tmp_path):
     assert archive.run(cluster, paths, out, "q24", batch=2) == 6
     with open(out) as f:
         assert f.read().splitlines() == lines
+
+
+def readme_recipe():
+    """The README's commands on scale: the one-machine line, and the block that
+    starts a scheduler and workers and points the command at them."""
+    with open(os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                           "README.md"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    code = [line[4:] for line in lines if line.startswith("    ")]
+    local = next(line for line in code if line.startswith("python3 -m zerbafon.archive") and "--scheduler" not in line)
+    start = next(k for k, line in enumerate(code) if line.startswith("dask scheduler"))
+    return local, [line.split("  #")[0].strip() for line in code[start:start + 4]]
+
+
+def test_the_readmes_recipe_as_written(decoder, folder, tmp_path):
+    """Run as the README has them, in a folder of their own, with this machine's
+    loopback address and a free port for HOST:8786, the test's folder for
+    /archive and LIST, Debian's Python for python3, and two workers and processes
+    in place of one per core."""
+    local, block = readme_recipe()
+    scheduler_line, worker_line, find_line, command_line = block
+    with socket.socket() as free:
+        free.bind(("127.0.0.1", 0))
+        port = free.getsockname()[1]
+    address = "127.0.0.1:%d" % port
+
+    def as_here(line):
+        line = line.replace("HOST:8786", address).replace("/archive", folder).replace('"$(nproc)"', "2")
+        return sys.executable + line[len("python3"):] if line.startswith("python3 ") else line
+
+    def shell(line):
+        return subprocess.run(["bash", "-c", as_here(line)], cwd=tmp_path, capture_output=True, text=True, timeout=240)
+
+    def start(line, name):
+        log = open(tmp_path / name, "w")
+        started.append((subprocess.Popen(["bash", "-c", "exec " + as_here(line)], cwd=tmp_path, stdout=log, stderr=log,
+                                         start_new_session=True), log))
+
+    started = []
+    try:
+        start(scheduler_line + " --host 127.0.0.1 --port %d" % port, "scheduler.log")
+        with distributed.Client("tcp://" + address, timeout=60) as client:  # waits for the scheduler
+            start(worker_line, "worker.log")
+            client.wait_for_workers(2, timeout=60)
+        for line in (find_line, command_line):
+            done = shell(line)
+            assert done.returncode == 0, (as_here(line), done.stderr[-2000:])
+    finally:
+        for process, log in reversed(started):
+            os.killpg(process.pid, signal.SIGTERM)
+            process.wait(timeout=60)
+            log.close()
+    for name in ("scheduler.log", "worker.log"):  # commands Dask still has, not ones on their way out
+        assert "deprecated" not in (tmp_path / name).read_text(), name
+    listed = (tmp_path / "list").read_text().splitlines()
+    assert sorted(listed) == archive.list_paths([folder])
+    expected, _ = cli_results(decoder, str(tmp_path / "list"), "q24", listed)
+    assert read_lines(tmp_path / "out.jsonl") == [expected[p] for p in listed]
+
+    # One machine: a local cluster of its own.
+    words = local.split()
+    os.rename(tmp_path / "list", tmp_path / words[-2])
+    done = shell(" ".join(words[:3] + ["--workers", "2"] + words[3:]).replace("out.jsonl", "local.jsonl"))
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert read_lines(tmp_path / "local.jsonl") == [expected[p] for p in listed]
