@@ -2,7 +2,7 @@
  * int16 and float, many threads at once, and misuse.
  *
  * usage: library_test KEYS.wav CLIP.wav
- *        library_test --print DETECTOR PATH [ENCODING RATE CHANNELS CHANNEL]
+ *        library_test --print DETECTOR PATH [ENCODING RATE CHANNELS CHANNEL]   (ENCODING -: NULL)
  *        library_test --read-failure DETECTOR WHOLE CUT
  * KEYS and CLIP are 16-bit mono files (tonegen --bits 16): keys, and caller-ID
  * messages. --print writes the records of a file (headerless with an encoding)
@@ -356,7 +356,7 @@ static void print_message(void *user, const zerbafon_message *m) {
 static int print_records(int argc, char **argv) {
     zerbafon_file_options options = {NULL, 0, 0, 0};
     if (argc == 8) {
-        options.encoding = argv[4];
+        options.encoding = strcmp(argv[4], "-") == 0 ? NULL : argv[4];
         options.rate = (uint32_t)strtoul(argv[5], NULL, 10);
         options.channels = (uint32_t)strtoul(argv[6], NULL, 10);
         options.channel = (uint32_t)strtoul(argv[7], NULL, 10);

@@ -29,9 +29,9 @@ for line in sys.stdin:
               checksums[record["checksum"]], text(record["time"]), text(record["number"]), text(record["name"])))'
 }
 
-# encoding, rate, channels, the channel decoded (from 1), detector, signal, sox's
-# remix (the signal on the channel decoded, silence on the other), path ("-": on
-# standard input).
+# encoding (wav, flac: a file with a header), rate, channels, the channel decoded
+# (from 1), detector, signal, sox's remix (the signal on the channel decoded,
+# silence on the other), path ("-": on standard input).
 while read -r encoding rate channels channel detector signal remix input; do
   case $encoding in
     u8) sox_encoding=(-e unsigned -b 8) ;;
@@ -41,21 +41,29 @@ while read -r encoding rate channels channel detector signal remix input; do
     mulaw) sox_encoding=(-e mu-law -b 8) ;;
     alaw) sox_encoding=(-e a-law -b 8) ;;
     f32le) sox_encoding=(-e floating-point -b 32 -L) ;;
+    wav | flac) sox_encoding=(-e signed -b 16) ;;  # a file with a header: --channel alone
   esac
-  raw=$work/$signal-$encoding-$rate-$channels.raw
+  type=raw
+  case $encoding in wav | flac) type=$encoding ;; esac
+  raw=$work/$signal-$encoding-$rate-$channels.$type
   effects=()
   [ "$remix" = - ] || read -r -a effects <<<"remix ${remix//,/ }"
-  sox -D "$work/$signal.wav" -t raw "${sox_encoding[@]}" -r "$rate" -c "$channels" "$raw" "${effects[@]}"
+  sox -D "$work/$signal.wav" -t "$type" "${sox_encoding[@]}" -r "$rate" -c "$channels" "$raw" "${effects[@]}"
   mode=(--detector "$detector")
   [ "$detector" = clip ] && mode=(--clip)
   layout=(--raw --encoding "$encoding" --rate "$rate" --channels "$channels" --channel "$channel")
+  options=("$encoding" "$rate" "$channels" $((channel - 1)))
+  if [ "$type" != raw ]; then
+    layout=(--channel "$channel")
+    options=(- 0 0 $((channel - 1)))
+  fi
   what="$encoding $rate Hz, channel $channel of $channels, $detector${input:+, standard input}"
   if [ -n "$input" ]; then
     expected=$("$decoder" "${mode[@]}" --json "${layout[@]}" - <"$raw" | cli_lines)
-    got=$("$test" --print "$detector" - "$encoding" "$rate" "$channels" $((channel - 1)) <"$raw")
+    got=$("$test" --print "$detector" - "${options[@]}" <"$raw")
   else
     expected=$("$decoder" "${mode[@]}" --json "${layout[@]}" "$raw" | cli_lines)
-    got=$("$test" --print "$detector" "$raw" "$encoding" "$rate" "$channels" $((channel - 1)))
+    got=$("$test" --print "$detector" "$raw" "${options[@]}")
   fi
   if [ -z "$expected" ] || [ "$got" != "$expected" ]; then
     echo "FAIL $what:"; echo "$got"; echo "not zerbafon-decode's:"; echo "$expected"; failed=1
@@ -70,6 +78,8 @@ alaw 8000 1 1 clip clip -
 f32le 44100 2 2 grid keys 0,1
 f32le 16000 1 1 q24 keys - -
 s16le 8000 3 3 clip clip 0,0,1 -
+wav 8000 2 2 q24 keys 0,1
+flac 16000 2 2 clip clip 0,1
 CASES
 
 # A read that fails between two records, in a copy of each signal.
