@@ -129,6 +129,7 @@ CMake package files.")
   # CPack writes ldconfig calls into the library's postinst and postrm, where the
   # trigger does that work; they are taken out of the package it made.
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_without_ldconfig.cmake)
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_strip_archives.cmake)
 endif()
 set(CPACK_PACKAGE_FILE_NAME "zerbafon-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 if(NOT WIN32)

@@ -175,19 +175,29 @@ def check_debs(paths, source, version):
         pc = [os.path.join(d, "zerbafon.pc") for d, _, names in os.walk(root) if "zerbafon.pc" in names]
         check(len(pc) == 1, "one zerbafon.pc in %s" % sorted(owner))
         if len(pc) == 1:
-            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "zerbafon"], capture_output=True, text=True,
-                                   env=dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pc[0]))).stdout.split()
-            example = os.path.join(root, "example")
-            built = subprocess.run(["cc", os.path.join(source, "library", "example.c"), *flags, "-o", example],
-                                   capture_output=True, text=True)
-            check(built.returncode == 0, "library/example.c against the packages: %s" % built.stderr)
-            if built.returncode == 0:
-                libdir = os.path.dirname(os.path.dirname(pc[0]))
+            libdir = os.path.dirname(os.path.dirname(pc[0]))
+
+            def pkg_config(*options):
+                return subprocess.run(["pkg-config", *options, "zerbafon"], capture_output=True, text=True,
+                                      env=dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pc[0]))).stdout.split()
+
+            # Shared, and static with the archive in place of -lzerbafon.
+            archive = os.path.join(libdir, "libzerbafon.a")
+            for linkage, flags in (("shared", pkg_config("--cflags", "--libs")),
+                                   ("static", [archive if f == "-lzerbafon" else f
+                                               for f in pkg_config("--cflags", "--static", "--libs")])):
+                example = os.path.join(root, "example_" + linkage)
+                built = subprocess.run(["cc", os.path.join(source, "library", "example.c"), *flags, "-o", example],
+                                       capture_output=True, text=True)
+                check(built.returncode == 0, "library/example.c against the packages, %s: %s" % (linkage, built.stderr))
+                if built.returncode != 0:
+                    continue
                 run = subprocess.run([example, os.path.join(source, "samples", "twelve-keys.wav")], capture_output=True,
                                      text=True, env=dict(os.environ, LD_LIBRARY_PATH=libdir))
                 keys = "".join(line[:1] for line in run.stdout.splitlines())
                 check(run.returncode == 0 and keys == "123456789*0#",
-                      "library/example.c against the packages prints the keys: %r %r" % (run.stdout, run.stderr))
+                      "library/example.c against the packages, %s, prints the keys: %r %r" % (linkage, run.stdout,
+                                                                                              run.stderr))
     finally:
         shutil.rmtree(root, ignore_errors=True)
     check_readme_installs(source, packages)
