@@ -79,6 +79,7 @@ f32le 44100 2 2 grid keys 0,1
 f32le 16000 1 1 q24 keys - -
 s16le 8000 3 3 clip clip 0,0,1 -
 wav 8000 2 2 q24 keys 0,1
+wav 11025 2 2 grid keys 0,1 -
 flac 16000 2 2 clip clip 0,1
 CASES
 
