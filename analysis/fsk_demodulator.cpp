@@ -108,6 +108,7 @@ void FskDemodulator::beginCharacter(double smoothed) {
     edge = double(sampleIndex) - smoothed / (smoothed - lastSmoothed);
     receiving = true;
     bitsDone = 0;
+    timeBit();
     bitCount = 0;
     startBitPower = 0;
     for (double& sum : bitSum) sum = 0;
@@ -140,21 +141,38 @@ double FskDemodulator::markBegin() const {
     return begin;
 }
 
+uint64_t FskDemodulator::firstSampleAt(double bits) const {
+    // The first sample whose position, (sample - edge) / samplesPerBit, reaches
+    // bits. The inverse names it unless it falls within rounding of a sample;
+    // there the position itself decides (it grows with the sample).
+    double at = edge + bits * samplesPerBit;  // > 0
+    uint64_t sample = uint64_t(at);
+    if (double(sample) < at) ++sample;
+    if (double(sample) - at > 1e-6 && at - double(sample - 1) > 1e-6) return sample;
+    auto reaches = [&](uint64_t s) { return (double(s) - edge) / samplesPerBit >= bits; };
+    while (sample > 0 && reaches(sample - 1)) --sample;
+    while (!reaches(sample)) ++sample;
+    return sample;
+}
+
+void FskDemodulator::timeBit() {
+    // Each bit is summed over its middle half and decided after it; the stop bit
+    // after its second quarter already, so that a start bit straight after it is
+    // not missed.
+    windowFrom = firstSampleAt(bitsDone + 0.25);
+    windowTo = firstSampleAt(bitsDone + 0.75);
+    decideAt = bitsDone == 9 ? firstSampleAt(9.5) : windowTo;
+}
+
 bool FskDemodulator::sampleBit(double smoothed, double power, FskCharacter& character) {
-    double position = (double(sampleIndex) - edge) / samplesPerBit;  // in bits from the start edge
-    int bit = int(position);
-    double within = position - bit;
-    if (bit < 10 && within >= 0.25 && within < 0.75) {
-        bitSum[bit] += smoothed;
-        if (bit == 0) {
+    if (sampleIndex >= windowFrom && sampleIndex < windowTo) {
+        bitSum[bitsDone] += smoothed;
+        if (bitsDone == 0) {
             ++bitCount;
             startBitPower += power;
         }
     }
-    // Each bit is decided after its middle half; the stop bit after its second
-    // quarter already, so that a start bit straight after it is not missed.
-    double decided = bitsDone == 9 ? 9.5 : bitsDone + 0.75;
-    if (position < decided) return false;
+    if (sampleIndex < decideAt) return false;
     if (bitsDone == 0 && bitSum[0] <= START_BIT_LEAST * bitCount) {
         receiving = false;  // the start bit was not space: a glitch in the mark, or silence
         return false;
@@ -163,7 +181,10 @@ bool FskDemodulator::sampleBit(double smoothed, double power, FskCharacter& char
     // character is read, but the mark is not its own.
     if (bitsDone == 0 && pending.markBits && startBitPower < FskMarkRun::LOSS_POWER * markPower * bitCount)
         pending.markBits = 0;
-    if (++bitsDone < 10) return false;
+    if (++bitsDone < 10) {
+        timeBit();
+        return false;
+    }
     receiving = false;
     uint8_t value = 0;
     for (int k = 0; k < 8; ++k)

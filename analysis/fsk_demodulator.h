@@ -80,6 +80,8 @@ private:
     bool receive(double smoothed, double power, FskCharacter& character);
     void beginCharacter(double smoothed);
     bool sampleBit(double smoothed, double power, FskCharacter& character);
+    uint64_t firstSampleAt(double bits) const;
+    void timeBit();
 
     double rate;
     double samplesPerBit;
@@ -105,6 +107,8 @@ private:
     bool receiving = false;
     double edge = 0;
     int bitsDone = 0;      // bits of the character decided so far
+    // The samples of the next bit's middle half, [windowFrom, windowTo), and the one that decides it.
+    uint64_t windowFrom = 0, windowTo = 0, decideAt = 0;
     uint32_t bitCount = 0;  // samples summed of the start bit
     double startBitPower = 0;  // their power, summed
     double markPower = 0;      // the mean power of the character's mark run
