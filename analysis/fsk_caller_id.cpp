@@ -7,7 +7,8 @@ static const double BELL_V23_BOUNDARY = -450;   // Hz from 1700: between the mar
 // and a bit period of the grid after the last 0x55 ends.
 static const double SEIZURE_TO_MARK_BITS = 12;
 
-FskCallerId::FskCallerId(uint32_t sampleRate) : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate) {}
+FskCallerId::FskCallerId(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
+    : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate, frontEnd) {}
 
 bool FskCallerId::receivePrepared(uint32_t k, CallerIdMessage& message) {
     FskCharacter character;

@@ -28,7 +28,7 @@ public:
     static constexpr uint32_t MAX_GAP_BITS = 20;
     static constexpr uint32_t MAX_MARK_BETWEEN = 12;  // bits between two characters; the formats allow 10
 
-    explicit FskCallerId(uint32_t sampleRate);
+    explicit FskCallerId(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd = bestFskFrontEnd());
     // The next sample (full scale ±1); true when a message ended with it.
     bool feed(float sample, CallerIdMessage& message) {
         demodulator.prepare(&sample, 1);

@@ -4,76 +4,19 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "analysis/phase_angle.h"
+static const double START_BIT_LEAST = 150;  // Hz: a start bit's mean; space is at +400 or +500
 
-static const double BASEBAND_CUTOFF = 1000;   // Hz: passes ±500 Hz tones and their keying sidebands
-static const double SMOOTHING_CUTOFF = 1000;  // Hz: above the 600 Hz of alternating bits
-static const double CLAMP = 1500;             // Hz: beyond any tone, so only clicks are cut
-static const double START_BIT_LEAST = 150;   // Hz: a start bit's mean; space is at +400 or +500
-// |z|⁴ of a baseband at about -150 dBFS (|z| = 1e-7.5): far below one step of a
-// 24-bit sample, far above where the filters' ringing ends in denormals.
-static const double SILENCE_FLOOR = 1e-30;
-static const uint32_t RENORMALISE_EVERY = 1024;         // samples; the rounding drift stays below 1e-13
-
-FskDemodulator::FskDemodulator(uint32_t sampleRate)
+FskDemodulator::FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
     : rate(sampleRate ? sampleRate : 1),
       samplesPerBit(rate / BAUD),
-      hzPerRadian(rate / (2 * M_PI)),
-      stepRe(std::cos(2 * M_PI * CENTRE / rate)),
-      stepIm(-std::sin(2 * M_PI * CENTRE / rate)),
-      smoother(rate, SMOOTHING_CUTOFF, 0.7071),
-      periodEnd(samplesPerBit) {
-    // A fourth-order Butterworth low-pass as two sections.
-    const double q[2] = {0.5412, 1.3066};
-    for (int k = 0; k < 2; ++k) baseband[k] = LowPassBiquadOf<DoublePair>(rate, BASEBAND_CUTOFF, q[k]);
-}
-
-void FskDemodulator::prepare(const float* samples, uint32_t count) {
-    // The state in locals for the loop, so that it stays in registers rather than
-    // going through memory beside the outputs at every sample.
-    LowPassBiquadOf<DoublePair> first = baseband[0], second = baseband[1];
-    LowPassBiquad smoothing = smoother;
-    double re0 = oscRe, im0 = oscIm, previousRe = lastRe, previousIm = lastIm;
-    for (uint32_t k = 0; k < count; ++k) {
-        float sample = samples[k];
-        DoublePair mixed = {sample * re0, sample * im0};
-        DoublePair z = second.filter(first.filter(mixed));
-        double re = z[0], im = z[1];
-        double rotatedRe = re0 * stepRe - im0 * stepIm;
-        im0 = re0 * stepIm + im0 * stepRe;
-        re0 = rotatedRe;
-        if ((sampleIndex + k) % RENORMALISE_EVERY == 0) {
-            double norm = std::sqrt(re0 * re0 + im0 * im0);
-            re0 /= norm;
-            im0 /= norm;
-        }
-        // z[n]·conj(z[n-1]): its angle is the phase step.
-        double crossRe = re * previousRe + im * previousIm;
-        double crossIm = im * previousRe - re * previousIm;
-        previousRe = re;
-        previousIm = im;
-        // Below the floor the filters only ring down after the signal stopped (their
-        // state decays for ever without reaching 0); that ringing is no tone.
-        bool silent = crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR;
-        double frequency = silent ? 0 : phaseAngle(crossIm, crossRe) * hzPerRadian;
-        frequency = std::min(std::max(frequency, -CLAMP), CLAMP);
-        preparedFrequency[k] = frequency;
-        preparedSmoothed[k] = smoothing.filter(frequency);
-        preparedPower[k] = re * re + im * im;
-    }
-    baseband[0] = first;
-    baseband[1] = second;
-    smoother = smoothing;
-    oscRe = re0;
-    oscIm = im0;
-    lastRe = previousRe;
-    lastIm = previousIm;
-}
+      frontEnd(&frontEnd),
+      frontEndState(sampleRate),
+      periodEnd(samplesPerBit) {}
 
 bool FskDemodulator::receivePrepared(uint32_t k, FskCharacter& character) {
-    double smoothed = preparedSmoothed[k];
-    double power = preparedPower[k];
-    trackMark(preparedFrequency[k], power);
+    double smoothed = prepared.smoothed[k];
+    double power = prepared.power[k];
+    trackMark(prepared.frequency[k], power);
     bool done = receive(smoothed, power, character);
     lastSmoothed = smoothed;
     ++sampleIndex;

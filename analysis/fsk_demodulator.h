@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "analysis/biquad.h"
+#include "analysis/fsk_front_end.h"
 #include "analysis/fsk_mark_run.h"
 
 struct FskCharacter {
@@ -55,9 +56,9 @@ struct FskCharacter {
 class FskDemodulator {
 public:
     static constexpr double BAUD = 1200;
-    static constexpr double CENTRE = 1700;  // Hz, midway between mark and space in both modulations
 
-    explicit FskDemodulator(uint32_t sampleRate);
+    // The front end's loops are the best build the processor runs, unless one is named.
+    explicit FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd = bestFskFrontEnd());
     // The next sample (full scale ±1); true when it completed a character.
     bool feed(float sample, FskCharacter& character) {
         prepare(&sample, 1);
@@ -67,8 +68,8 @@ public:
     // frequency, which nothing received changes) for up to PREPARED samples at
     // once, in one tight loop; then step 4 for each of them in turn, k from 0 to
     // count - 1, before the next prepare.
-    static constexpr uint32_t PREPARED = 256;
-    void prepare(const float* samples, uint32_t count);
+    static constexpr uint32_t PREPARED = FskPrepared::BLOCK;
+    void prepare(const float* samples, uint32_t count) { frontEnd->prepare(frontEndState, samples, count, prepared); }
     bool receivePrepared(uint32_t k, FskCharacter& character);
     uint64_t samplesFed() const { return sampleIndex; }
     double bitLength() const { return samplesPerBit; }
@@ -85,14 +86,9 @@ private:
 
     double rate;
     double samplesPerBit;
-    double hzPerRadian;
-    // Oscillator at -1700 Hz as a rotating unit vector, renormalised now and then.
-    double oscRe = 1, oscIm = 0, stepRe, stepIm;
-    LowPassBiquadOf<DoublePair> baseband[2];  // lanes: real, imaginary
-    double lastRe = 0, lastIm = 0;
-    LowPassBiquad smoother;
-    // What prepare found for each sample: the clamped frequency, it smoothed, and |z|².
-    double preparedFrequency[PREPARED], preparedSmoothed[PREPARED], preparedPower[PREPARED];
+    const FskFrontEndImplementation* frontEnd;
+    FskFrontEndState frontEndState;
+    FskPrepared prepared;
     double lastSmoothed = 0;
     uint64_t sampleIndex = 0;
 

@@ -1,0 +1,24 @@
+// The front end's loops built for AVX2 (this file alone is compiled with
+// -mavx2, and without contraction into fused multiply-adds, whose single
+// rounding would part its numbers from the baseline's).
+#include "analysis/fsk_front_end.h"
+
+#include "analysis/processor_features.h"
+
+#ifdef __AVX2__
+#include "analysis/fsk_front_end_loops.h"
+
+__attribute__((flatten)) void prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count,
+                                             FskPrepared& out) {
+    fsk_front_end::prepare(state, samples, count, out);
+}
+
+bool fskAvx2Available() { return processorHasAvx2(); }
+#else
+// A compiler or target without AVX2: the baseline stands in, never chosen.
+void prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out) {
+    prepareFskBaseline(state, samples, count, out);
+}
+
+bool fskAvx2Available() { return false; }
+#endif
