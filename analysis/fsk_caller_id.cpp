@@ -1,5 +1,7 @@
 #include "analysis/fsk_caller_id.h"
 
+#include "analysis/first_sample.h"
+
 static const uint8_t SEIZURE_CHARACTER = 0x55;  // 0101... read as start, 1010 1010 LSB first, stop
 static const double BELL_V23_BOUNDARY = -450;   // Hz from 1700: between the marks at -500 and -400
 // The seizure's last bits and the first of the mark read as one more character
@@ -10,21 +12,33 @@ static const double SEIZURE_TO_MARK_BITS = 12;
 FskCallerId::FskCallerId(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
     : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate, frontEnd) {}
 
-bool FskCallerId::receivePrepared(uint32_t k, CallerIdMessage& message) {
-    FskCharacter character;
-    if (demodulator.receivePrepared(k, character)) take(character);
-    if (inMessage && !ended &&
-        double(demodulator.samplesFed()) - lastEnd > MAX_GAP_BITS * demodulator.bitLength()) {
-        ended = true;  // the rest never came
-        if (bytes.size() == 1) {
-            // A type byte and then more mark: it was a glitch in the mark, whose
-            // seizure still belongs to the message that follows.
-            inMessage = ended = false;
-            seizure = seizureUsed;
-            return false;
+bool FskCallerId::receivePrepared(uint32_t& k, uint32_t count, CallerIdMessage& message) {
+    while (k < count) {
+        // The demodulator stops where something may happen here: a character, or the gap's end.
+        FskCharacter character;
+        if (demodulator.receivePrepared(k, count, inMessage && !ended ? gapEnd : UINT64_MAX, character)) take(character);
+        if (inMessage && !ended && gapTooLong(demodulator.samplesFed())) {
+            ended = true;  // the rest never came
+            if (bytes.size() == 1) {
+                // A type byte and then more mark: it was a glitch in the mark, whose
+                // seizure still belongs to the message that follows.
+                inMessage = ended = false;
+                seizure = seizureUsed;
+                continue;
+            }
         }
+        if (ended && deliver(message)) return true;
     }
-    return ended && deliver(message);
+    return false;
+}
+
+bool FskCallerId::gapTooLong(uint64_t samplesFed) const {
+    return double(samplesFed) - lastEnd > MAX_GAP_BITS * demodulator.bitLength();
+}
+
+void FskCallerId::characterEnded(double end) {
+    lastEnd = end;
+    gapEnd = firstSampleWhere(end + MAX_GAP_BITS * demodulator.bitLength(), [&](uint64_t n) { return gapTooLong(n); });
 }
 
 bool FskCallerId::finish(CallerIdMessage& message) {
@@ -47,13 +61,13 @@ void FskCallerId::take(const FskCharacter& character) {
         // More mark after the first character than the formats allow between
         // two: that was a glitch in the mark, and this is the type byte.
         bytes.assign(1, character.value);
-        lastEnd = character.end;
+        characterEnded(character.end);
         standard = character.markFrequency < BELL_V23_BOUNDARY ? STANDARD_BELL202 : STANDARD_V23;
         return;
     }
     if (inMessage) {
         bytes.push_back(character.value);
-        lastEnd = character.end;
+        characterEnded(character.end);
         if (bytes.size() >= 2 && bytes.size() == size_t(bytes[1]) + 3) ended = true;
         return;
     }
@@ -62,7 +76,7 @@ void FskCallerId::take(const FskCharacter& character) {
         inMessage = true;
         ended = false;
         bytes.assign(1, character.value);
-        lastEnd = character.end;
+        characterEnded(character.end);
         standard = character.markFrequency < BELL_V23_BOUNDARY ? STANDARD_BELL202 : STANDARD_V23;
         bool seized = seizure && character.markStart - seizureEnd <= SEIZURE_TO_MARK_BITS * demodulator.bitLength();
         messageStart = seized ? seizureStart : character.markStart;

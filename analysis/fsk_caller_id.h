@@ -32,7 +32,8 @@ public:
     // The next sample (full scale ±1); true when a message ended with it.
     bool feed(float sample, CallerIdMessage& message) {
         demodulator.prepare(&sample, 1);
-        return receivePrepared(0, message);
+        uint32_t k = 0;
+        return receivePrepared(k, 1, message);
     }
     // The same for a block of samples, a block of the demodulator at a time: each
     // message, as it ends, goes to take.
@@ -42,8 +43,8 @@ public:
         while (count) {
             uint32_t n = count < FskDemodulator::PREPARED ? uint32_t(count) : FskDemodulator::PREPARED;
             demodulator.prepare(samples, n);
-            for (uint32_t k = 0; k < n; ++k)
-                if (receivePrepared(k, message)) take(message);
+            for (uint32_t k = 0; k < n;)
+                if (receivePrepared(k, n, message)) take(message);
             samples += n;
             count -= n;
         }
@@ -54,8 +55,11 @@ public:
     double earliestPendingStart() const;
 
 private:
-    bool receivePrepared(uint32_t k, CallerIdMessage& message);
+    // The prepared samples from k on, up to the one that ends a message (true) or count.
+    bool receivePrepared(uint32_t& k, uint32_t count, CallerIdMessage& message);
     void take(const FskCharacter& character);
+    bool gapTooLong(uint64_t samplesFed) const;
+    void characterEnded(double end);
     bool deliver(CallerIdMessage& message);
 
     double rate;
@@ -66,6 +70,7 @@ private:
     CallerIdStandard standard = STANDARD_BELL202;
     double messageStart = 0;  // samples
     double lastEnd = 0;       // the last character's end, samples
+    uint64_t gapEnd = 0;      // the samples fed at which the gap after it grows too long
     // The channel seizure seen last: its first character's start and its end.
     bool seizure = false;
     double seizureStart = 0, seizureEnd = 0;

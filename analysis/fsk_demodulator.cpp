@@ -4,46 +4,61 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "analysis/first_sample.h"
+
 static const double START_BIT_LEAST = 150;  // Hz: a start bit's mean; space is at +400 or +500
+
+// The sample that ends a period of the mark grid: the first whose end, its number + 1, reaches periodEnd.
+static uint64_t lastOfPeriod(double periodEnd) {
+    return firstSampleWhere(periodEnd - 1, [&](uint64_t n) { return double(n + 1) >= periodEnd; });
+}
 
 FskDemodulator::FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
     : rate(sampleRate ? sampleRate : 1),
       samplesPerBit(rate / BAUD),
       frontEnd(&frontEnd),
       frontEndState(sampleRate),
-      periodEnd(samplesPerBit) {}
+      periodEnd(samplesPerBit),
+      periodLast(lastOfPeriod(periodEnd)) {}
 
-bool FskDemodulator::receivePrepared(uint32_t k, FskCharacter& character) {
-    double smoothed = prepared.smoothed[k];
-    double power = prepared.power[k];
-    trackMark(prepared.frequency[k], power);
-    bool done = receive(smoothed, power, character);
-    lastSmoothed = smoothed;
-    ++sampleIndex;
+bool FskDemodulator::receivePrepared(uint32_t& k, uint32_t count, uint64_t stop, FskCharacter& character) {
+    // The period's sums in locals: the loop keeps them in registers.
+    double sum = periodSum, powerSum = periodPower;
+    uint32_t summed = periodCount;
+    bool done = false;
+    while (k < count && !done) {
+        double smoothed = prepared.smoothed[k];
+        double power = prepared.power[k];
+        sum += prepared.frequency[k];
+        powerSum += power;
+        ++summed;
+        if (sampleIndex >= periodLast) {
+            endPeriod(sum, powerSum, summed);
+            sum = powerSum = 0;
+            summed = 0;
+        }
+        done = receiving && sampleBit(smoothed, power, character);
+        // A stop bit can be followed at once by the next start bit, so the edge is
+        // looked for in the same sample that ended a character.
+        if (!receiving && lastSmoothed <= 0 && smoothed > 0) beginCharacter(smoothed);
+        lastSmoothed = smoothed;
+        ++sampleIndex;
+        ++k;
+        if (sampleIndex >= stop) break;
+    }
+    periodSum = sum;
+    periodPower = powerSum;
+    periodCount = summed;
     return done;
 }
 
-void FskDemodulator::trackMark(double frequency, double power) {
-    periodSum += frequency;
-    periodPower += power;
-    ++periodCount;
-    if (double(sampleIndex + 1) < periodEnd) return;
-    double mean = periodSum / periodCount;
-    double meanPower = periodPower / periodCount;
+void FskDemodulator::endPeriod(double sum, double power, uint32_t count) {
+    double mean = sum / count;
+    double meanPower = power / count;
     bellMark.period(periodEnd - samplesPerBit, periodEnd, mean, meanPower);
     v23Mark.period(periodEnd - samplesPerBit, periodEnd, mean, meanPower);
-    periodSum = 0;
-    periodPower = 0;
-    periodCount = 0;
     periodEnd += samplesPerBit;
-}
-
-bool FskDemodulator::receive(double smoothed, double power, FskCharacter& character) {
-    bool done = receiving && sampleBit(smoothed, power, character);
-    // A stop bit can be followed at once by the next start bit, so the edge is
-    // looked for in the same sample that ended a character.
-    if (!receiving && lastSmoothed <= 0 && smoothed > 0) beginCharacter(smoothed);
-    return done;
+    periodLast = lastOfPeriod(periodEnd);
 }
 
 void FskDemodulator::beginCharacter(double smoothed) {
@@ -85,17 +100,9 @@ double FskDemodulator::markBegin() const {
 }
 
 uint64_t FskDemodulator::firstSampleAt(double bits) const {
-    // The first sample whose position, (sample - edge) / samplesPerBit, reaches
-    // bits. The inverse names it unless it falls within rounding of a sample;
-    // there the position itself decides (it grows with the sample).
-    double at = edge + bits * samplesPerBit;  // > 0
-    uint64_t sample = uint64_t(at);
-    if (double(sample) < at) ++sample;
-    if (double(sample) - at > 1e-6 && at - double(sample - 1) > 1e-6) return sample;
-    auto reaches = [&](uint64_t s) { return (double(s) - edge) / samplesPerBit >= bits; };
-    while (sample > 0 && reaches(sample - 1)) --sample;
-    while (!reaches(sample)) ++sample;
-    return sample;
+    // The first sample whose position, (sample - edge) / samplesPerBit, reaches bits.
+    return firstSampleWhere(edge + bits * samplesPerBit,
+                            [&](uint64_t n) { return (double(n) - edge) / samplesPerBit >= bits; });
 }
 
 void FskDemodulator::timeBit() {

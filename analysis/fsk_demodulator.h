@@ -62,23 +62,25 @@ public:
     // The next sample (full scale ±1); true when it completed a character.
     bool feed(float sample, FskCharacter& character) {
         prepare(&sample, 1);
-        return receivePrepared(0, character);
+        uint32_t k = 0;
+        return receivePrepared(k, 1, UINT64_MAX, character);
     }
     // The same in two halves, for blocks: steps 1 to 3 above (the filters and the
     // frequency, which nothing received changes) for up to PREPARED samples at
-    // once, in one tight loop; then step 4 for each of them in turn, k from 0 to
-    // count - 1, before the next prepare.
+    // once, in tight loops; then step 4 for each of them in turn, k from 0 to
+    // count - 1, before the next prepare. receivePrepared takes samples from k on
+    // and stops after the one that completes a character (true), or that brings
+    // samplesFed() to stop, or at count (k is then the next to take).
     static constexpr uint32_t PREPARED = FskPrepared::BLOCK;
     void prepare(const float* samples, uint32_t count) { frontEnd->prepare(frontEndState, samples, count, prepared); }
-    bool receivePrepared(uint32_t k, FskCharacter& character);
+    bool receivePrepared(uint32_t& k, uint32_t count, uint64_t stop, FskCharacter& character);
     uint64_t samplesFed() const { return sampleIndex; }
     double bitLength() const { return samplesPerBit; }
     // Where the mark tone heard up to now began (samples); the present when there is none.
     double markBegin() const;
 
 private:
-    void trackMark(double frequency, double power);
-    bool receive(double smoothed, double power, FskCharacter& character);
+    void endPeriod(double sum, double power, uint32_t count);
     void beginCharacter(double smoothed);
     bool sampleBit(double smoothed, double power, FskCharacter& character);
     uint64_t firstSampleAt(double bits) const;
@@ -94,6 +96,7 @@ private:
 
     // The mark grid.
     double periodEnd;
+    uint64_t periodLast;  // the sample that ends the period: the first whose end reaches periodEnd
     double periodSum = 0;
     double periodPower = 0;  // of |z|², the baseband's power
     uint32_t periodCount = 0;
