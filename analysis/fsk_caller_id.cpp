@@ -10,7 +10,7 @@ static const double BELL_V23_BOUNDARY = -450;   // Hz from 1700: between the mar
 static const double SEIZURE_TO_MARK_BITS = 12;
 
 FskCallerId::FskCallerId(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
-    : rate(sampleRate ? sampleRate : 1), demodulator(sampleRate, frontEnd) {}
+    : demodulator(sampleRate, frontEnd) {}
 
 bool FskCallerId::receivePrepared(uint32_t& k, uint32_t count, CallerIdMessage& message) {
     while (k < count) {
@@ -48,12 +48,12 @@ bool FskCallerId::finish(CallerIdMessage& message) {
 }
 
 double FskCallerId::earliestPendingStart() const {
-    if (inMessage) return messageStart / rate;
+    if (inMessage) return demodulator.seconds(messageStart);
     // A mark under way now could still begin one, and so could the seizure before it.
     double horizon = demodulator.markBegin();
     if (seizure && horizon - seizureEnd <= SEIZURE_TO_MARK_BITS * demodulator.bitLength() && seizureStart < horizon)
         horizon = seizureStart;
-    return horizon / rate;
+    return demodulator.seconds(horizon);
 }
 
 void FskCallerId::take(const FskCharacter& character) {
@@ -96,7 +96,7 @@ bool FskCallerId::deliver(CallerIdMessage& message) {
     message = CallerIdMessage();
     parseCallerIdBytes(bytes.data(), bytes.size(), message);
     message.standard = standard;
-    message.start = messageStart / rate;
+    message.start = demodulator.seconds(messageStart);
     inMessage = false;
     ended = false;
     bytes.clear();

@@ -31,9 +31,8 @@ public:
     explicit FskCallerId(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd = bestFskFrontEnd());
     // The next sample (full scale ±1); true when a message ended with it.
     bool feed(float sample, CallerIdMessage& message) {
-        demodulator.prepare(&sample, 1);
         uint32_t k = 0;
-        return receivePrepared(k, 1, message);
+        return receivePrepared(k, demodulator.prepare(&sample, 1), message);
     }
     // The same for a block of samples, a block of the demodulator at a time: each
     // message, as it ends, goes to take.
@@ -42,9 +41,9 @@ public:
         CallerIdMessage message;
         while (count) {
             uint32_t n = count < FskDemodulator::PREPARED ? uint32_t(count) : FskDemodulator::PREPARED;
-            demodulator.prepare(samples, n);
-            for (uint32_t k = 0; k < n;)
-                if (receivePrepared(k, n, message)) take(message);
+            uint32_t prepared = demodulator.prepare(samples, n);
+            for (uint32_t k = 0; k < prepared;)
+                if (receivePrepared(k, prepared, message)) take(message);
             samples += n;
             count -= n;
         }
@@ -62,7 +61,6 @@ private:
     void characterEnded(double end);
     bool deliver(CallerIdMessage& message);
 
-    double rate;
     FskDemodulator demodulator;
     bool inMessage = false;
     bool ended = false;  // the message in progress is complete or given up

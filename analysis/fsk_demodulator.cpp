@@ -14,10 +14,10 @@ static uint64_t lastOfPeriod(double periodEnd) {
 }
 
 FskDemodulator::FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
-    : rate(sampleRate ? sampleRate : 1),
-      samplesPerBit(rate / BAUD),
-      frontEnd(&frontEnd),
+    : frontEnd(&frontEnd),
       frontEndState(sampleRate),
+      rate(frontEndState.outputRate),
+      samplesPerBit(rate / BAUD),
       periodEnd(samplesPerBit),
       periodLast(lastOfPeriod(periodEnd)) {}
 

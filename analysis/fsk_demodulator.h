@@ -6,7 +6,9 @@
 // space 2200 Hz; V.23: 1300 and 2100 Hz), so one receiver reads both:
 //  1. the samples are mixed down by 1700 Hz and low-passed at 1000 Hz (fourth-
 //     order Butterworth, complex), which keeps both tone pairs and removes the
-//     mirror images at 2900 Hz and beyond;
+//     mirror images at 2900 Hz and beyond; from 16 kHz up the mixed samples are
+//     decimated to between 8 and 16 kHz first (fsk_front_end.h), and all that
+//     follows runs at that rate;
 //  2. the frequency is the phase step between successive baseband samples
 //     (the angle of z[n]·conj(z[n-1]), phase_angle.h), in Hz from 1700: about -500 or -400 for
 //     mark, +500 or +400 for space; it does not depend on the level;
@@ -44,7 +46,7 @@
 struct FskCharacter {
     uint8_t value = 0;
     bool framed = false;       // the stop bit was mark
-    double start = 0;          // the start bit's leading edge, in samples from the first
+    double start = 0;          // the start bit's leading edge, in samples from the first (at the receiver's rate)
     double end = 0;            // the stop bit's end
     uint32_t markBits = 0;     // bit periods of mark tone in the run right before the start bit
     uint32_t markBitsSinceCharacter = 0;  // of them, those after the character before
@@ -61,20 +63,25 @@ public:
     explicit FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd = bestFskFrontEnd());
     // The next sample (full scale ±1); true when it completed a character.
     bool feed(float sample, FskCharacter& character) {
-        prepare(&sample, 1);
         uint32_t k = 0;
-        return receivePrepared(k, 1, UINT64_MAX, character);
+        return receivePrepared(k, prepare(&sample, 1), UINT64_MAX, character);
     }
     // The same in two halves, for blocks: steps 1 to 3 above (the filters and the
     // frequency, which nothing received changes) for up to PREPARED samples at
-    // once, in tight loops; then step 4 for each of them in turn, k from 0 to
-    // count - 1, before the next prepare. receivePrepared takes samples from k on
-    // and stops after the one that completes a character (true), or that brings
-    // samplesFed() to stop, or at count (k is then the next to take).
+    // once, in tight loops, giving count samples at the receiver's rate (fewer
+    // where the front end decimates); then step 4 for each of them in turn, k
+    // from 0 to count - 1, before the next prepare. receivePrepared takes samples
+    // from k on and stops after the one that completes a character (true), or
+    // that brings samplesFed() to stop, or at count (k is then the next to take).
+    // Every count and position from here on is in samples at the receiver's rate.
     static constexpr uint32_t PREPARED = FskPrepared::BLOCK;
-    void prepare(const float* samples, uint32_t count) { frontEnd->prepare(frontEndState, samples, count, prepared); }
+    uint32_t prepare(const float* samples, uint32_t count) {
+        return frontEnd->prepare(frontEndState, samples, count, prepared);
+    }
     bool receivePrepared(uint32_t& k, uint32_t count, uint64_t stop, FskCharacter& character);
     uint64_t samplesFed() const { return sampleIndex; }
+    // A position's time in the input, in seconds.
+    double seconds(double position) const { return position / rate - frontEndState.latency; }
     double bitLength() const { return samplesPerBit; }
     // Where the mark tone heard up to now began (samples); the present when there is none.
     double markBegin() const;
@@ -86,11 +93,11 @@ private:
     uint64_t firstSampleAt(double bits) const;
     void timeBit();
 
-    double rate;
-    double samplesPerBit;
     const FskFrontEndImplementation* frontEnd;
     FskFrontEndState frontEndState;
     FskPrepared prepared;
+    double rate;  // the receiver's, after the front end
+    double samplesPerBit;
     double lastSmoothed = 0;
     uint64_t sampleIndex = 0;
 

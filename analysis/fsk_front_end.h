@@ -5,16 +5,26 @@
 // power. Nothing the receiver decides changes them, so they run in tight loops
 // before the characters are read.
 //
+// From 16 kHz up the baseband is decimated first, by the whole factor that
+// leaves 8 to 16 kHz (8820 Hz from 44.1 kHz, 8000 Hz from 48 and 96 kHz):
+// everything after the mixer runs at that rate. The mixer and the
+// anti-aliasing low-pass are one FIR filter of complex taps (a Blackman-windowed
+// sinc at half the decimated rate, flat to 1500 Hz, -74 dB from the decimated
+// rate less 1500 Hz, where what would fold onto the tones begins), computed
+// only for the samples kept. Its delay, a fixed number of input samples, is
+// given as latency so that the times found stay those of the input.
+//
 // The loops come in more than one build (FskFrontEnds, best first): the
 // target's baseline and, on x86, one for AVX2 chosen at run time where the
 // processor has it. They do the same double-precision operations in the same
 // order (no fused multiply-add), so every build gives the baseline's numbers;
 // the tests run each one the processor has.
 #include <cstdint>
+#include <vector>
 
 #include "analysis/biquad.h"
 
-// What the front end found for each sample of a block.
+// What the front end found for each output sample of a block.
 struct FskPrepared {
     static constexpr uint32_t BLOCK = 256;
     // Three more: the angles are taken four samples at a time.
@@ -26,10 +36,19 @@ struct FskPrepared {
 // The front end's state between blocks.
 struct FskFrontEndState {
     explicit FskFrontEndState(uint32_t sampleRate);
-    double hzPerRadian;
-    // Oscillator at -1700 Hz as a rotating unit vector, renormalised now and then.
+    uint32_t factor;       // input samples per output sample
+    double outputRate;     // Hz, the input's rate / factor
+    double latency;        // seconds: the decimating filter's delay
+    double hzPerRadian;    // at the output rate
+    // Oscillator at -1700 Hz as a rotating unit vector, renormalised now and then;
+    // decimating, its value at each output's last input sample, stepped from one to the next.
     double oscRe = 1, oscIm = 0, stepRe, stepIm;
-    uint32_t sinceRenormalised = 0;  // samples
+    uint32_t sinceRenormalised = 0;  // output samples
+    // Decimating: the FIR's taps, oldest input first, a multiple of four in number
+    // (zeros lead), as real and imaginary parts; the last taps - 1 input samples
+    // and room for a block after them; input samples since the last output.
+    std::vector<double> tapsRe, tapsIm, history;
+    uint32_t sinceOutput = 0;
     LowPassBiquadOf<DoublePair> baseband[2];  // lanes: real, imaginary
     double lastRe = 0, lastIm = 0;            // the baseband's last sample
     LowPassBiquad smoother;
@@ -38,8 +57,8 @@ struct FskFrontEndState {
 struct FskFrontEndImplementation {
     const char* name;
     bool (*available)();
-    // count from 1 to FskPrepared::BLOCK.
-    void (*prepare)(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out);
+    // count input samples from 1 to FskPrepared::BLOCK; returns the output samples in out.
+    uint32_t (*prepare)(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out);
 };
 enum { FSK_FRONT_END_COUNT = 2 };
 extern const FskFrontEndImplementation FskFrontEnds[FSK_FRONT_END_COUNT];
@@ -47,6 +66,6 @@ extern const FskFrontEndImplementation FskFrontEnds[FSK_FRONT_END_COUNT];
 const FskFrontEndImplementation& bestFskFrontEnd();
 
 // The baseline's and the AVX2 build's loops (fsk_front_end_avx2.cpp).
-void prepareFskBaseline(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out);
-void prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out);
+uint32_t prepareFskBaseline(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out);
+uint32_t prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out);
 bool fskAvx2Available();

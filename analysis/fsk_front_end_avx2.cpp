@@ -8,16 +8,16 @@
 #ifdef __AVX2__
 #include "analysis/fsk_front_end_loops.h"
 
-__attribute__((flatten)) void prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count,
+__attribute__((flatten)) uint32_t prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count,
                                              FskPrepared& out) {
-    fsk_front_end::prepare(state, samples, count, out);
+    return fsk_front_end::prepare(state, samples, count, out);
 }
 
 bool fskAvx2Available() { return processorHasAvx2(); }
 #else
 // A compiler or target without AVX2: the baseline stands in, never chosen.
-void prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out) {
-    prepareFskBaseline(state, samples, count, out);
+uint32_t prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count, FskPrepared& out) {
+    return prepareFskBaseline(state, samples, count, out);
 }
 
 bool fskAvx2Available() { return false; }

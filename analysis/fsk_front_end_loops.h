@@ -48,20 +48,44 @@ inline __attribute__((always_inline)) void frequencies(const double* re, const d
     storeQuad(power, r * r + i * i);
 }
 
-inline __attribute__((always_inline)) void prepare(FskFrontEndState& state, const float* samples, uint32_t count,
-                                                   FskPrepared& out) {
+// The decimating FIR's output that ends with window[taps - 1]: the mixed-down
+// baseband before the oscillator's turn, as (real, imaginary).
+inline __attribute__((always_inline)) DoublePair firOutput(const double* window, const double* tapsRe,
+                                                           const double* tapsIm, uint32_t taps) {
+    DoubleQuad re = {}, im = {};
+    for (uint32_t t = 0; t < taps; t += LANES) {
+        DoubleQuad x = loadQuad(window + t);
+        re += loadQuad(tapsRe + t) * x;
+        im += loadQuad(tapsIm + t) * x;
+    }
+    return DoublePair{(re[0] + re[1]) + (re[2] + re[3]), (im[0] + im[1]) + (im[2] + im[3])};
+}
+
+template <bool Decimating>
+inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& state, const float* samples,
+                                                            uint32_t count, FskPrepared& out) {
+    // Decimating, the block's samples go after the last taps - 1 of the one before,
+    // and output j ends with sample first + j·factor of the block.
+    const uint32_t factor = state.factor, taps = uint32_t(state.tapsRe.size());
+    double* history = state.history.data();
+    uint32_t outputs = count, first = 0;
+    if (Decimating) {
+        for (uint32_t k = 0; k < count; ++k) history[taps - 1 + k] = samples[k];
+        outputs = (state.sinceOutput + count) / factor;
+        first = factor - 1 - state.sinceOutput;
+    }
     // The state in locals for the loop, so that it stays in registers rather than
     // going through memory beside the outputs at every sample.
-    LowPassBiquadOf<DoublePair> first = state.baseband[0], second = state.baseband[1];
+    LowPassBiquadOf<DoublePair> first1 = state.baseband[0], second = state.baseband[1];
     LowPassBiquad smoothing = state.smoother;
     double re0 = state.oscRe, im0 = state.oscIm;
     const double stepRe = state.stepRe, stepIm = state.stepIm, hzPerRadian = state.hzPerRadian;
-    uint32_t since = state.sinceRenormalised;  // samples since the last renormalisation, of RENORMALISE_EVERY
+    uint32_t since = state.sinceRenormalised;  // outputs since the last renormalisation, of RENORMALISE_EVERY
     // The baseband, one sample before the block first; zeros after its end.
     double re[FskPrepared::BLOCK + LANES], im[FskPrepared::BLOCK + LANES];
     re[0] = state.lastRe;
     im[0] = state.lastIm;
-    for (uint32_t k = count + 1; k < count + LANES; ++k) re[k] = im[k] = 0;
+    for (uint32_t k = outputs + 1; k < outputs + LANES; ++k) re[k] = im[k] = 0;
     // Four samples at a time: the filters of one four, then the angles of the
     // four two before it, side by side, and their smoothing. The smoothing's chain
     // of operations runs beside the filters' chain, and the angles read the
@@ -69,10 +93,16 @@ inline __attribute__((always_inline)) void prepare(FskFrontEndState& state, cons
     // under way would wait for them).
     const uint32_t LAG = 2;
     auto filterFour = [&](uint32_t from) {
-        for (uint32_t k = from; k < std::min(from + LANES, count); ++k) {
-            float sample = samples[k];
-            DoublePair mixed = {sample * re0, sample * im0};
-            DoublePair z = second.filter(first.filter(mixed));
+        for (uint32_t k = from; k < std::min(from + LANES, outputs); ++k) {
+            DoublePair mixed;
+            if (Decimating) {
+                DoublePair y = firOutput(history + first + k * factor, state.tapsRe.data(), state.tapsIm.data(), taps);
+                mixed = DoublePair{y[0] * re0 - y[1] * im0, y[0] * im0 + y[1] * re0};
+            } else {
+                float sample = samples[k];
+                mixed = DoublePair{sample * re0, sample * im0};
+            }
+            DoublePair z = second.filter(first1.filter(mixed));
             re[k + 1] = z[0];
             im[k + 1] = z[1];
             double rotatedRe = re0 * stepRe - im0 * stepIm;
@@ -90,21 +120,33 @@ inline __attribute__((always_inline)) void prepare(FskFrontEndState& state, cons
     };
     auto finishFour = [&](uint32_t from) {
         frequencies(re + from, im + from, hzPerRadian, out.frequency + from, out.power + from);
-        for (uint32_t k = from; k < std::min(from + LANES, count); ++k) out.smoothed[k] = smoothing.filter(out.frequency[k]);
+        for (uint32_t k = from; k < std::min(from + LANES, outputs); ++k)
+            out.smoothed[k] = smoothing.filter(out.frequency[k]);
     };
-    const uint32_t fours = (count + LANES - 1) / LANES;
+    const uint32_t fours = (outputs + LANES - 1) / LANES;
     for (uint32_t four = 0; four < fours + LAG; ++four) {
         if (four < fours) filterFour(four * LANES);
         if (four >= LAG) finishFour((four - LAG) * LANES);
     }
-    state.baseband[0] = first;
+    state.baseband[0] = first1;
     state.baseband[1] = second;
     state.smoother = smoothing;
     state.oscRe = re0;
     state.oscIm = im0;
     state.sinceRenormalised = since;
-    state.lastRe = re[count];
-    state.lastIm = im[count];
+    state.lastRe = re[outputs];
+    state.lastIm = im[outputs];
+    if (Decimating) {
+        std::memmove(history, history + count, (taps - 1) * sizeof *history);
+        state.sinceOutput = (state.sinceOutput + count) % factor;
+    }
+    return outputs;
+}
+
+inline __attribute__((always_inline)) uint32_t prepare(FskFrontEndState& state, const float* samples, uint32_t count,
+                                                       FskPrepared& out) {
+    return state.factor > 1 ? prepareBlock<true>(state, samples, count, out)
+                            : prepareBlock<false>(state, samples, count, out);
 }
 
 }  // namespace fsk_front_end

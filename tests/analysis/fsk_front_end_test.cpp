@@ -61,10 +61,10 @@ Prepared prepareAll(const FskFrontEndImplementation& implementation, uint32_t ra
     Prepared all;
     for (size_t n = 0, b = 0; n < samples.size(); ++b) {
         uint32_t count = uint32_t(std::min<size_t>(blocks[b % blocks.size()], samples.size() - n));
-        implementation.prepare(state, samples.data() + n, count, out);
-        all.frequency.insert(all.frequency.end(), out.frequency, out.frequency + count);
-        all.smoothed.insert(all.smoothed.end(), out.smoothed, out.smoothed + count);
-        all.power.insert(all.power.end(), out.power, out.power + count);
+        uint32_t outputs = implementation.prepare(state, samples.data() + n, count, out);
+        all.frequency.insert(all.frequency.end(), out.frequency, out.frequency + outputs);
+        all.smoothed.insert(all.smoothed.end(), out.smoothed, out.smoothed + outputs);
+        all.power.insert(all.power.end(), out.power, out.power + outputs);
         n += count;
     }
     return all;
@@ -117,9 +117,9 @@ TEST_P(FskFrontEndBuild, GivesTheBaselinesNumbers) {
         Prepared reference = prepareAll(baseline(), s.rate, samples, {256});
         for (const std::vector<uint32_t>& blocks : blockings) {
             Prepared got = prepareAll(implementation(), s.rate, samples, blocks);
-            ASSERT_EQ(got.frequency.size(), samples.size());
+            ASSERT_EQ(got.frequency.size(), reference.frequency.size());
             size_t wrong = 0;
-            for (size_t n = 0; n < samples.size() && wrong < 5; ++n) {
+            for (size_t n = 0; n < got.frequency.size() && wrong < 5; ++n) {
                 bool same = std::fabs(got.frequency[n] - reference.frequency[n]) <= hertz &&
                             std::fabs(got.smoothed[n] - reference.smoothed[n]) <= hertz &&
                             std::fabs(got.power[n] - reference.power[n]) <= relative * reference.power[n];
@@ -158,6 +158,37 @@ TEST(FskFrontEnd, TheBestIsTheFirstAvailable) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(&bestFskFrontEnd(), first);
     EXPECT_TRUE(baseline().available());
+}
+
+}  // namespace
+
+namespace {
+
+// Decimating or not, a character starts where it starts in the input: the
+// decimating filter's delay (0.4 ms at 44.1 kHz) is taken off, so every rate
+// gives the type byte's start edge within 0.1 ms of where 8 kHz finds it.
+TEST(FskFrontEnd, CharactersStartTheSameAtEveryRate) {
+    for (FskModulation modulation : {FSK_BELL202, FSK_V23}) {
+        auto typeByteStart = [&](uint32_t rate) {
+            Signal signal(rate);
+            signal.appendSilence(rate / 5);
+            std::vector<uint8_t> body;
+            appendParameter(body, 0x07, "RATES");
+            appendFsk(signal, modulation, clipMessage(0x80, body), amplitudeOfDbfs(-10));
+            FskDemodulator demodulator(rate);
+            FskCharacter character;
+            for (float sample : signal.toFloat())
+                if (demodulator.feed(sample, character) && character.markBits >= 40 && character.value == 0x80)
+                    return demodulator.seconds(character.start);
+            return -1.0;
+        };
+        double reference = typeByteStart(8000);
+        ASSERT_GT(reference, 0.2);
+        for (uint32_t rate : {11025u, 16000u, 22050u, 32000u, 44100u, 48000u, 96000u, 192000u}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << (modulation == FSK_V23 ? "V.23" : "Bell 202"));
+            EXPECT_NEAR(typeByteStart(rate), reference, 1e-4);
+        }
+    }
 }
 
 }  // namespace
