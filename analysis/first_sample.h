@@ -7,7 +7,7 @@
 #include <cstdint>
 
 template <typename Holds>
-uint64_t firstSampleWhere(double at, Holds holds) {
+inline __attribute__((always_inline)) uint64_t firstSampleWhere(double at, Holds holds) {
     // Signed conversions: one instruction each, where unsigned 64-bit ones are several.
     int64_t whole = at > 0 ? int64_t(at) : 0;
     if (double(whole) < at) ++whole;

@@ -8,9 +8,13 @@
 
 static const double START_BIT_LEAST = 150;  // Hz: a start bit's mean; space is at +400 or +500
 
-// The sample that ends a period of the mark grid: the first whose end, its number + 1, reaches periodEnd.
+// The sample that ends a period of the mark grid: the first whose end, its
+// number + 1, reaches periodEnd (> 1). Whole numbers are exact in a double, so
+// that is ⌈periodEnd⌉ - 1.
 static uint64_t lastOfPeriod(double periodEnd) {
-    return firstSampleWhere(periodEnd - 1, [&](uint64_t n) { return double(n + 1) >= periodEnd; });
+    int64_t end = int64_t(periodEnd);
+    if (double(end) < periodEnd) ++end;
+    return uint64_t(end - 1);
 }
 
 FskDemodulator::FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementation& frontEnd)
@@ -37,7 +41,16 @@ bool FskDemodulator::receivePrepared(uint32_t& k, uint32_t count, uint64_t stop,
             sum = powerSum = 0;
             summed = 0;
         }
-        done = receiving && sampleBit(smoothed, power, character);
+        if (receiving) {
+            if (sampleIndex >= windowFrom && sampleIndex < windowTo) {
+                bitSum[bitsDone] += smoothed;
+                if (bitsDone == 0) {
+                    ++bitCount;
+                    startBitPower += power;
+                }
+            }
+            if (sampleIndex >= decideAt) done = decideBit(character);
+        }
         // A stop bit can be followed at once by the next start bit, so the edge is
         // looked for in the same sample that ended a character.
         if (!receiving && lastSmoothed <= 0 && smoothed > 0) beginCharacter(smoothed);
@@ -114,15 +127,7 @@ void FskDemodulator::timeBit() {
     decideAt = bitsDone == 9 ? firstSampleAt(9.5) : windowTo;
 }
 
-bool FskDemodulator::sampleBit(double smoothed, double power, FskCharacter& character) {
-    if (sampleIndex >= windowFrom && sampleIndex < windowTo) {
-        bitSum[bitsDone] += smoothed;
-        if (bitsDone == 0) {
-            ++bitCount;
-            startBitPower += power;
-        }
-    }
-    if (sampleIndex < decideAt) return false;
+bool FskDemodulator::decideBit(FskCharacter& character) {
     if (bitsDone == 0 && bitSum[0] <= START_BIT_LEAST * bitCount) {
         receiving = false;  // the start bit was not space: a glitch in the mark, or silence
         return false;

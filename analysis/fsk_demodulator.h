@@ -89,7 +89,7 @@ public:
 private:
     void endPeriod(double sum, double power, uint32_t count);
     void beginCharacter(double smoothed);
-    bool sampleBit(double smoothed, double power, FskCharacter& character);
+    bool decideBit(FskCharacter& character);
     uint64_t firstSampleAt(double bits) const;
     void timeBit();
 
