@@ -8,6 +8,8 @@
 // would compute it: the real and imaginary parts of a complex baseband.
 #include <cmath>
 
+#include "analysis/double_lanes.h"
+
 template <typename Value>
 class LowPassBiquadOf {
 public:
@@ -43,5 +45,3 @@ private:
 };
 
 using LowPassBiquad = LowPassBiquadOf<double>;
-// Two doubles, one per lane.
-typedef double DoublePair __attribute__((vector_size(16)));

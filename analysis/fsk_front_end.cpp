@@ -67,7 +67,7 @@ FskFrontEndState::FskFrontEndState(uint32_t sampleRate)
 
 __attribute__((flatten)) uint32_t prepareFskBaseline(FskFrontEndState& state, const float* samples, uint32_t count,
                                                  FskPrepared& out) {
-    return fsk_front_end::prepare(state, samples, count, out);
+    return fsk_front_end::prepare<DoublePair>(state, samples, count, out);
 }
 
 static bool always() { return true; }

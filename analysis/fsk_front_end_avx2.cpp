@@ -10,7 +10,7 @@
 
 __attribute__((flatten)) uint32_t prepareFskAvx2(FskFrontEndState& state, const float* samples, uint32_t count,
                                              FskPrepared& out) {
-    return fsk_front_end::prepare(state, samples, count, out);
+    return fsk_front_end::prepare<DoubleQuad>(state, samples, count, out);
 }
 
 bool fskAvx2Available() { return processorHasAvx2(); }

@@ -19,49 +19,58 @@ const double CLAMP = 1500;  // Hz: beyond any tone, so only clicks are cut
 // 24-bit sample, far above where the filters' ringing ends in denormals.
 const double SILENCE_FLOOR = 1e-30;
 const uint32_t RENORMALISE_EVERY = 1024;  // samples; the rounding drift stays below 1e-13
-const uint32_t LANES = 4;
+const uint32_t LANES = 4;  // the most the loops take side by side, and the FIR's lanes
 
-inline __attribute__((always_inline)) DoubleQuad loadQuad(const double* p) {
-    DoubleQuad v;
+template <typename Double>
+inline __attribute__((always_inline)) Double loadLanes(const double* p) {
+    Double v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline __attribute__((always_inline)) void storeQuad(double* p, DoubleQuad v) { std::memcpy(p, &v, sizeof v); }
+template <typename Double>
+inline __attribute__((always_inline)) void storeLanes(double* p, Double v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
-// Four samples of the baseband, z[n] and z[n-1] of each, to their clamped
+// A few samples of the baseband, z[n] and z[n-1] of each, to their clamped
 // frequencies and powers.
+template <typename Double>
 inline __attribute__((always_inline)) void frequencies(const double* re, const double* im, double hzPerRadian,
                                                        double* frequency, double* power) {
-    DoubleQuad r = loadQuad(re + 1), i = loadQuad(im + 1), previousR = loadQuad(re), previousI = loadQuad(im);
+    typedef typename MaskOf<Double>::type Mask;
+    Double r = loadLanes<Double>(re + 1), i = loadLanes<Double>(im + 1);
+    Double previousR = loadLanes<Double>(re), previousI = loadLanes<Double>(im);
     // z[n]·conj(z[n-1]): its angle is the phase step.
-    DoubleQuad crossRe = r * previousR + i * previousI;
-    DoubleQuad crossIm = i * previousR - r * previousI;
+    Double crossRe = r * previousR + i * previousI;
+    Double crossIm = i * previousR - r * previousI;
     // Below the floor the filters only ring down after the signal stopped (their
     // state decays for ever without reaching 0); that ringing is no tone.
-    MaskQuad silent = (MaskQuad)(crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR);
-    DoubleQuad zero = {};
-    DoubleQuad f = selectLanes(silent, zero, phaseAngles(crossIm, crossRe) * hzPerRadian);
-    f = selectLanes((MaskQuad)(f < -CLAMP), zero - CLAMP, f);
-    f = selectLanes((MaskQuad)(CLAMP < f), zero + CLAMP, f);
-    storeQuad(frequency, f);
-    storeQuad(power, r * r + i * i);
+    Mask silent = (Mask)(crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR);
+    Double zero = {};
+    Double f = selectLanes(silent, zero, phaseAngles(crossIm, crossRe) * hzPerRadian);
+    f = selectLanes((Mask)(f < -CLAMP), zero - CLAMP, f);
+    f = selectLanes((Mask)(CLAMP < f), zero + CLAMP, f);
+    storeLanes(frequency, f);
+    storeLanes(power, r * r + i * i);
 }
 
 // The decimating FIR's output that ends with window[taps - 1]: the mixed-down
-// baseband before the oscillator's turn, as (real, imaginary).
+// baseband before the oscillator's turn, as (real, imaginary). Four lanes in
+// every build, so that the sums are added in one order.
 inline __attribute__((always_inline)) DoublePair firOutput(const double* window, const double* tapsRe,
                                                            const double* tapsIm, uint32_t taps) {
     DoubleQuad re = {}, im = {};
     for (uint32_t t = 0; t < taps; t += LANES) {
-        DoubleQuad x = loadQuad(window + t);
-        re += loadQuad(tapsRe + t) * x;
-        im += loadQuad(tapsIm + t) * x;
+        DoubleQuad x = loadLanes<DoubleQuad>(window + t);
+        re += loadLanes<DoubleQuad>(tapsRe + t) * x;
+        im += loadLanes<DoubleQuad>(tapsIm + t) * x;
     }
     return DoublePair{(re[0] + re[1]) + (re[2] + re[3]), (im[0] + im[1]) + (im[2] + im[3])};
 }
 
-template <bool Decimating>
+// Lane: the vector of doubles the angles are taken in.
+template <typename Lane, bool Decimating>
 inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& state, const float* samples,
                                                             uint32_t count, FskPrepared& out) {
     // Decimating, the block's samples go after the last taps - 1 of the one before,
@@ -86,14 +95,14 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
     re[0] = state.lastRe;
     im[0] = state.lastIm;
     for (uint32_t k = outputs + 1; k < outputs + LANES; ++k) re[k] = im[k] = 0;
-    // Four samples at a time: the filters of one four, then the angles of the
-    // four two before it, side by side, and their smoothing. The smoothing's chain
-    // of operations runs beside the filters' chain, and the angles read the
-    // baseband long after it was written (a wide read of narrow writes still
-    // under way would wait for them).
-    const uint32_t LAG = 2;
-    auto filterFour = [&](uint32_t from) {
-        for (uint32_t k = from; k < std::min(from + LANES, outputs); ++k) {
+    // A lane's width of samples at a time: the filters of one group, then the
+    // angles of the group eight samples before it, side by side, and their
+    // smoothing. The smoothing's chain of operations runs beside the filters'
+    // chain, and the angles read the baseband long after it was written (a wide
+    // read of narrow writes still under way would wait for them).
+    const uint32_t WIDTH = sizeof(Lane) / sizeof(double), LAG = 8 / WIDTH;
+    auto filterGroup = [&](uint32_t from) {
+        for (uint32_t k = from; k < std::min(from + WIDTH, outputs); ++k) {
             DoublePair mixed;
             if (Decimating) {
                 DoublePair y = firOutput(history + first + k * factor, state.tapsRe.data(), state.tapsIm.data(), taps);
@@ -118,15 +127,15 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
             }
         }
     };
-    auto finishFour = [&](uint32_t from) {
-        frequencies(re + from, im + from, hzPerRadian, out.frequency + from, out.power + from);
-        for (uint32_t k = from; k < std::min(from + LANES, outputs); ++k)
+    auto finishGroup = [&](uint32_t from) {
+        frequencies<Lane>(re + from, im + from, hzPerRadian, out.frequency + from, out.power + from);
+        for (uint32_t k = from; k < std::min(from + WIDTH, outputs); ++k)
             out.smoothed[k] = smoothing.filter(out.frequency[k]);
     };
-    const uint32_t fours = (outputs + LANES - 1) / LANES;
-    for (uint32_t four = 0; four < fours + LAG; ++four) {
-        if (four < fours) filterFour(four * LANES);
-        if (four >= LAG) finishFour((four - LAG) * LANES);
+    const uint32_t groups = (outputs + WIDTH - 1) / WIDTH;
+    for (uint32_t group = 0; group < groups + LAG; ++group) {
+        if (group < groups) filterGroup(group * WIDTH);
+        if (group >= LAG) finishGroup((group - LAG) * WIDTH);
     }
     state.baseband[0] = first1;
     state.baseband[1] = second;
@@ -143,10 +152,11 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
     return outputs;
 }
 
+template <typename Lane>
 inline __attribute__((always_inline)) uint32_t prepare(FskFrontEndState& state, const float* samples, uint32_t count,
                                                        FskPrepared& out) {
-    return state.factor > 1 ? prepareBlock<true>(state, samples, count, out)
-                            : prepareBlock<false>(state, samples, count, out);
+    return state.factor > 1 ? prepareBlock<Lane, true>(state, samples, count, out)
+                            : prepareBlock<Lane, false>(state, samples, count, out);
 }
 
 }  // namespace fsk_front_end
