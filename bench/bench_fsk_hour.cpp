@@ -2,7 +2,8 @@
 // V.23 in turn, number and name) every ten seconds, the rest light uniform noise,
 // an hour at 8 kHz and ten minutes at 44.1 kHz. Arguments: the sample rate and the
 // length in seconds. The demodulator alone, sample by sample, and the message
-// receiver around it, in blocks.
+// receiver around it, in blocks, with each build of the front end's loops the
+// processor runs (the third argument, FskFrontEnds' index: 0 AVX2, 1 baseline).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,10 +60,16 @@ void demodulator(benchmark::State& state) {
 }
 
 void callerId(benchmark::State& state) {
+    const FskFrontEndImplementation& frontEnd = FskFrontEnds[state.range(2)];
+    if (!frontEnd.available()) {
+        state.SkipWithError("this build of the front end is not available here");
+        return;
+    }
+    state.SetLabel(frontEnd.name);
     const Audio& audio = audioOf(uint32_t(state.range(0)), uint32_t(state.range(1)));
     size_t messages = 0;
     for (auto _ : state) {
-        FskCallerId receiver(audio.rate);
+        FskCallerId receiver(audio.rate, frontEnd);
         CallerIdMessage message;
         // In buffers of a twentieth of a second, as zerbafon-decode gives them.
         size_t buffer = audio.rate / 20;
@@ -78,6 +85,10 @@ void callerId(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(demodulator)->Args({8000, 3600})->Args({44100, 600})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(callerId)->Args({8000, 3600})->Args({44100, 600})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(callerId)
+    ->ArgsProduct({{8000}, {3600}, {0, 1}})
+    ->ArgsProduct({{44100}, {600}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();
