@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,27 @@ struct Message {
     double start;
     ChecksumState checksum;
     std::string number, name;
+    // The start to its last bit. Where x87 registers round the numbers where the
+    // compiler happens to store them (i686), that rounding can decide which of
+    // the seizure's alternating bits the first character locks to: there the
+    // start may move by up to two characters.
     bool operator==(const Message& o) const {
-        return standard == o.standard && start == o.start && checksum == o.checksum && number == o.number &&
-               name == o.name;
+        double slack = FLT_EVAL_METHOD == 0 ? 0 : 20 / 1200.0;
+        return standard == o.standard && std::fabs(start - o.start) <= slack && checksum == o.checksum &&
+               number == o.number && name == o.name;
     }
 };
+
+std::string describe(const std::vector<Message>& messages) {
+    std::string text;
+    char line[160];
+    for (const Message& m : messages) {
+        snprintf(line, sizeof line, "[%d %.17g %d %s %s] ", int(m.standard), m.start, int(m.checksum), m.number.c_str(),
+                 m.name.c_str());
+        text += line;
+    }
+    return text;
+}
 
 std::vector<Message> messagesOf(const FskFrontEndImplementation& implementation, uint32_t rate,
                                 const std::vector<float>& samples, size_t buffer) {
@@ -106,10 +123,11 @@ protected:
 // lanes beyond a block's end, the state carried between blocks). The same
 // operations round alike, so they are equal to the last bit (a fused
 // multiply-add would differ there); where doubles are computed in x87's longer
-// registers (i686) the baseline's scalar steps round differently, within a
-// micro-hertz.
+// registers (i686) they round where the compiler stores them, within a
+// micro-hertz, and relatively more in the denormals the filters ring down to.
 TEST_P(FskFrontEndBuild, GivesTheBaselinesNumbers) {
-    const double hertz = FLT_EVAL_METHOD == 0 ? 0 : 1e-6, relative = FLT_EVAL_METHOD == 0 ? 0 : 1e-12;
+    const bool x87 = FLT_EVAL_METHOD != 0;
+    const double hertz = x87 ? 1e-6 : 0, relative = x87 ? 1e-12 : 0, least = x87 ? 1e-290 : 0;
     const std::vector<std::vector<uint32_t>> blockings = {{256}, {1, 3, 4, 5, 255, 7, 2}};
     for (const FrontEndSignal& s : signals) {
         SCOPED_TRACE(s.what);
@@ -122,7 +140,7 @@ TEST_P(FskFrontEndBuild, GivesTheBaselinesNumbers) {
             for (size_t n = 0; n < got.frequency.size() && wrong < 5; ++n) {
                 bool same = std::fabs(got.frequency[n] - reference.frequency[n]) <= hertz &&
                             std::fabs(got.smoothed[n] - reference.smoothed[n]) <= hertz &&
-                            std::fabs(got.power[n] - reference.power[n]) <= relative * reference.power[n];
+                            std::fabs(got.power[n] - reference.power[n]) <= relative * reference.power[n] + least;
                 if (!same) {
                     ++wrong;
                     ADD_FAILURE() << "sample " << n << " of blocks " << blocks.size() << ": frequency "
@@ -142,8 +160,11 @@ TEST_P(FskFrontEndBuild, GivesTheBaselinesMessages) {
         SCOPED_TRACE(s.what);
         std::vector<float> samples = samplesOf(s);
         std::vector<Message> reference = messagesOf(baseline(), s.rate, samples, s.rate / 20);
-        for (size_t buffer : {size_t(1), size_t(s.rate / 20), size_t(1000)})
-            EXPECT_TRUE(messagesOf(implementation(), s.rate, samples, buffer) == reference) << "buffers of " << buffer;
+        for (size_t buffer : {size_t(1), size_t(s.rate / 20), size_t(1000)}) {
+            std::vector<Message> got = messagesOf(implementation(), s.rate, samples, buffer);
+            EXPECT_TRUE(got == reference) << "buffers of " << buffer << ": " << describe(got) << "for "
+                                          << describe(reference);
+        }
     }
 }
 
