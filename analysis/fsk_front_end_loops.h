@@ -79,7 +79,15 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
     double* history = state.history.data();
     uint32_t outputs = count, first = 0;
     if (Decimating) {
-        for (uint32_t k = 0; k < count; ++k) history[taps - 1 + k] = samples[k];
+        // Four at a time: the compiler leaves a loop of unknown length unvectorised at -O2.
+        typedef float FloatQuad __attribute__((vector_size(16)));
+        uint32_t k = 0;
+        for (; k + LANES <= count; k += LANES) {
+            FloatQuad four;
+            std::memcpy(&four, samples + k, sizeof four);
+            storeLanes(history + taps - 1 + k, __builtin_convertvector(four, DoubleQuad));
+        }
+        for (; k < count; ++k) history[taps - 1 + k] = samples[k];
         outputs = (state.sinceOutput + count) / factor;
         first = factor - 1 - state.sinceOutput;
     }
