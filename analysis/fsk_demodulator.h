@@ -39,7 +39,6 @@
 // nearer the other modulation's.
 #include <cstdint>
 
-#include "analysis/biquad.h"
 #include "analysis/fsk_front_end.h"
 #include "analysis/fsk_mark_run.h"
 
