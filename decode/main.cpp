@@ -129,10 +129,10 @@ static int run(int argc, PathChar** argv) {
         allDecoded = decodeEvents(inputs.paths, kind, settings, progress);
     } else if (options.clip) {
         ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
-        allDecoded = decodeCallerId(inputs.paths, kind, clipReport, progress);
+        allDecoded = decodeCallerId(inputs.paths, kind, threads, clipReport, progress);
     } else {
         Report report(options.format, severalFiles, options.detector);
-        allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, report, progress)
+        allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, threads, report, progress)
                                                       : decodeInputs(inputs.paths, kind, threads, report, progress);
     }
     finishOutput();
