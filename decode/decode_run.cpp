@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "decode/column_text.h"
-#include "decode/parallel_run.h"
+#include "decode/piece_jobs.h"
 #include "library/wav_error_text.h"
 
 void reportFailure(const std::string& name, int result, int systemError, const FormatName& format,
@@ -75,20 +75,22 @@ bool decodeInputs(const std::vector<std::string>& inputs, const InputKind& kind,
     return allDecoded;
 }
 
-bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, unsigned, Report& report,
+bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Report& report,
                    Progress& progress) {
-    bool allDecoded = decodeEach<Q24Input>(inputs, [&](const std::string& input, Q24Input& decoder) {
-        return decodeQ24Input(input, kind, decoder, report, progress);
-    });
+    bool allDecoded = threads > 1 ? decodePressesInParallel(inputs, kind, threads, report, progress)
+                                  : decodeEach<Q24Input>(inputs, [&](const std::string& input, Q24Input& decoder) {
+                                        return decodeQ24Input(input, kind, decoder, report, progress);
+                                    });
     progress.clear();
     return allDecoded;
 }
 
-bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, unsigned, ClipReport& report,
-                    Progress& progress) {
-    bool allDecoded = decodeEach<ClipInput>(inputs, [&](const std::string& input, ClipInput& decoder) {
-        return decodeClipInput(input, kind, decoder, report, progress);
-    });
+bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads,
+                    ClipReport& report, Progress& progress) {
+    bool allDecoded = threads > 1 ? decodeCallerIdInParallel(inputs, kind, threads, report, progress)
+                                  : decodeEach<ClipInput>(inputs, [&](const std::string& input, ClipInput& decoder) {
+                                        return decodeClipInput(input, kind, decoder, report, progress);
+                                    });
     progress.clear();
     return allDecoded;
 }

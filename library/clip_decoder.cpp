@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-void ClipDecoder::begin(uint32_t sampleRate) {
+void ClipDecoder::begin(uint32_t sampleRate, uint64_t firstSample) {
     rate = sampleRate ? sampleRate : 1;
-    q24.begin(sampleRate);
+    offsetSeconds = double(firstSample) / rate;
+    q24.begin(sampleRate, firstSample);
     fsk = FskCallerId(sampleRate);
     dtmf = DtmfCallerId();
-    samplesFed = 0;
+    samplesFed = firstSample;
     finished = false;
     waiting.clear();
     found.clear();
@@ -16,7 +17,7 @@ void ClipDecoder::begin(uint32_t sampleRate) {
 
 void ClipDecoder::feed(const SampleLayout& layout, const uint8_t* bytes, uint32_t length) {
     q24.feed(layout, bytes, length);
-    fsk.feed(q24.samples(), q24.sampleCount(), [this](const CallerIdMessage& message) { hold(message); });
+    fsk.feed(q24.samples(), q24.sampleCount(), [this](const CallerIdMessage& message) { holdFsk(message); });
     samplesFed += q24.sampleCount();
     handOver();
     // Every press the detector has reported for the samples fed is in.
@@ -40,14 +41,14 @@ void ClipDecoder::finish() {
     q24.finish();
     handOver();
     CallerIdMessage message;
-    if (fsk.finish(message)) hold(message);
+    if (fsk.finish(message)) holdFsk(message);
     if (dtmf.finish(message)) hold(message);
     finished = true;
 }
 
 double ClipDecoder::pendingFrom() const {
     double now = double(samplesFed) / rate;
-    return std::min(fsk.earliestPendingStart(), dtmf.earliestPendingStart(now - PRESS_LATENCY));
+    return std::min(fsk.earliestPendingStart() + offsetSeconds, dtmf.earliestPendingStart(now - PRESS_LATENCY));
 }
 
 bool ClipDecoder::takeMessage(CallerIdMessage& message) {
@@ -62,6 +63,13 @@ bool ClipDecoder::takePress(Q24Press& press) {
     if (foundTaken == found.size()) return false;
     press = found[foundTaken++];
     return true;
+}
+
+// The FSK receiver counts from the first sample it was fed.
+void ClipDecoder::holdFsk(const CallerIdMessage& message) {
+    CallerIdMessage shifted = message;
+    shifted.start += offsetSeconds;
+    hold(shifted);
 }
 
 void ClipDecoder::hold(const CallerIdMessage& message) {

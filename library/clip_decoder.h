@@ -25,7 +25,8 @@ class ClipDecoder {
 public:
     static constexpr double PRESS_LATENCY = 1.0;  // seconds
 
-    void begin(uint32_t sampleRate);
+    // Samples are numbered (and times counted) from firstSample: a run of a longer input.
+    void begin(uint32_t sampleRate, uint64_t firstSample = 0);
     // The next bytes, whole frames of the layout.
     void feed(const SampleLayout& layout, const uint8_t* bytes, uint32_t length);
     void finish();
@@ -43,8 +44,10 @@ public:
 private:
     void handOver();
     void hold(const CallerIdMessage& message);
+    void holdFsk(const CallerIdMessage& message);
 
     double rate = 8000;
+    double offsetSeconds = 0;  // of firstSample
     Q24Decoder q24;
     FskCallerId fsk{8000};
     DtmfCallerId dtmf;

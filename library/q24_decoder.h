@@ -13,8 +13,9 @@
 
 class Q24Decoder {
 public:
-    // False for a rate too low for the high group: the detector then stays idle (no presses).
-    bool begin(uint32_t rate);
+    // False for a rate too low for the high group: the detector then stays idle (no
+    // presses). Samples are numbered from firstSample: a run of a longer input.
+    bool begin(uint32_t rate, uint64_t firstSample = 0);
     // The next bytes, whole frames of the layout (a partial frame at the end is dropped).
     void feed(const SampleLayout& layout, const uint8_t* bytes, uint32_t length);
     void finish();
@@ -26,12 +27,23 @@ public:
     uint32_t sampleCount() const { return floatCount; }
     uint32_t rate() const { return detector.rate(); }
     uint32_t frameStep() const { return detector.frameStep(); }
-    // Diagnostics: the detector's own (Q24Detector::logTo).
-    Q24Detector& q24() { return detector; }
+
+    // From here on the decoder watches for quiet: settledBefore(sample) is then
+    // true once every press that starts before that sample has been taken or
+    // refused (the frames judged since hold no run that could still grow into one).
+    void watchQuiet();
+    bool settledBefore(uint64_t sample) const;
 
 private:
+    void countQuiet();
+
     Q24Detector detector;
+    uint64_t offset = 0;
     std::vector<float> floats;
     uint32_t floatCount = 0;
     size_t pressesTaken = 0;  // of detector.presses()
+    bool watching = false;
+    std::vector<Q24FrameVerdict> frames;  // judged since the last feed, while watching
+    uint32_t quietFrames = 0;             // the latest run of frames without a key
+    uint64_t judgedTo = 0;                // the end of the last frame judged
 };
