@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/processor_features.h"
 #include "audio/little_endian.h"
 
 namespace {
@@ -138,10 +139,7 @@ __attribute__((target("avx2"), flatten)) uint32_t floatFramesAvx2(const SampleLa
     return floatFramesBody(layout, bytes, length, out);
 }
 
-bool hasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
+bool hasAvx2() { return processorHasAvx2(); }
 #else
 const auto floatFramesAvx2 = floatFramesBaseline;
 bool hasAvx2() { return false; }

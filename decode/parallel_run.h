@@ -142,16 +142,18 @@ private:
         std::error_code error;
         uintmax_t size = std::filesystem::file_size(path, error);
         uint64_t units = 0, perPiece = 0;
-        if (!error && size > Job::WHOLE_FILE_BYTES && planner.open(path.c_str(), kind) == WAV_OK &&
-            job.cut(planner, units, perPiece) && units > perPiece) {
+        bool large = !error && size > Job::WHOLE_FILE_BYTES;
+        if (large && !planner) planner.reset(new Input);
+        if (large && planner->open(path.c_str(), kind) == WAV_OK && job.cut(*planner, units, perPiece) &&
+            units > perPiece) {
             splitInput = input;
             splitNext = 0;
             splitTotal = units;
             splitPiece = perPiece;
-            planner.reader.close();
+            planner->reader.close();
             return planMore();
         }
-        planner.reader.close();
+        if (planner) planner->reader.close();
         std::unique_ptr<JobPiece> piece(new JobPiece);
         piece->input = input;
         push(std::move(piece));
@@ -239,7 +241,7 @@ private:
     size_t nextInput = 0;
     size_t splitInput = 0;
     uint64_t splitNext = 0, splitTotal = 0, splitPiece = 0;  // units of the input being cut
-    Input planner;
+    std::unique_ptr<Input> planner;  // made for the first input large enough to be cut
     bool allDecoded = true;
     bool skipping = false;  // the pieces of an input whose first piece failed to open
     size_t skippedInput = 0;

@@ -82,10 +82,12 @@ void decodeRun(PieceReader& reader, Decoder& decoder, Piece<Result>& piece, Begi
         decoder.feed(reader.layout(), bytes, length);
         position += length / reader.layout().frameSize;
         take();
-        if (!piece.whole && !piece.ends && position >= end && settled(end)) {
+        if (piece.whole || piece.ends || position < end) continue;
+        if (settled(end)) {
             reachedEnd = false;
             break;
         }
+        reader.shortenPieces(rate / 20);  // past the run: 50 ms at a time until it has settled
     }
     if (reachedEnd) {
         decoder.finish();
@@ -123,7 +125,7 @@ struct PressJob {
             opened.reader, decoder, piece,
             [&](uint64_t from) {
                 decoder.begin(rate, from);
-                decoder.watchQuiet();
+                decoder.watchQuiet(end);
             },
             [&] {
                 Q24Press press;
@@ -131,7 +133,7 @@ struct PressJob {
                     if (piece.whole || (press.startSample >= piece.first && press.startSample < end))
                         piece.results.push_back(press);
             },
-            [&](uint64_t sample) { return decoder.settledBefore(sample); });
+            [&](uint64_t) { return decoder.settled(); });
     }
     void begin(const std::string& name, const Piece<Q24Press>& piece) const { report.beginFile(name, piece.timing); }
     void emit(const std::string&, const Q24Press& press) const { report.press(press); }

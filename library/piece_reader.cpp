@@ -29,8 +29,18 @@ void PieceReader::cutInto(uint64_t frames) {
     uint64_t bytesOfRun = frames * input.layout().frameSize;
     unit = bytesOfRun <= LARGEST_UNIT_BYTES ? uint32_t(bytesOfRun) : input.layout().frameSize;
     uint32_t piece = unit >= PIECE_BYTES ? unit : PIECE_BYTES / unit * unit;
+    // A short input needs no more than its own length (a buffer is zeroed page by page).
+    uint64_t left = input.remaining();
+    if (left < piece) piece = left > unit ? uint32_t((left + unit - 1) / unit * unit) : unit;
     bytes.resize(piece);
+    readSize = piece;
     held = handed = 0;
+}
+
+void PieceReader::shortenPieces(uint32_t frames) {
+    uint64_t wanted = uint64_t(frames) * input.layout().frameSize;
+    uint64_t units = (wanted + unit - 1) / unit;
+    if (units * unit < readSize) readSize = uint32_t(units * unit);
 }
 
 bool PieceReader::restrict(uint64_t first, uint64_t count) {
@@ -46,7 +56,7 @@ bool PieceReader::next(const uint8_t*& piece, uint32_t& length) {
     held -= handed;
     std::memmove(bytes.data(), bytes.data() + handed, held);
     handed = 0;
-    int32_t got = input.read(bytes.data() + held, uint32_t(bytes.size()) - held);
+    int32_t got = input.read(bytes.data() + held, readSize - held);
     if (got <= 0) {
         // Fewer than a unit's bytes are left: nothing whole to hand out.
         ended = true;

@@ -48,6 +48,9 @@ public:
     // Pieces of whole runs of `frames` frames from here on; of single frames where
     // such a run would be larger than 4 MiB (only rates with frames of megabytes get there).
     void cutInto(uint64_t frames);
+    // Pieces of at most about this many frames (whole units) from here on: a reader
+    // that stops once what it looks for has come reads little past it.
+    void shortenPieces(uint32_t frames);
     // Files: only the units first to first + count - 1, of unitBytes() each.
     bool restrict(uint64_t first, uint64_t count);
     // The next piece: true with its bytes (length may be 0 while a stream waits),
@@ -79,6 +82,7 @@ private:
     bool ended = true;
     uint32_t unit = 1;         // what a piece is a whole number of
     std::vector<uint8_t> bytes;
+    uint32_t readSize = 0;     // what one read asks for at most
     uint32_t held = 0;         // bytes in `bytes` not yet handed out (less than a unit)
     uint32_t handed = 0;       // bytes of the last piece, dropped at the next call
 };

@@ -22,26 +22,23 @@ bool Q24Decoder::begin(uint32_t rate, uint64_t firstSample) {
     detector.logTo(nullptr, nullptr);
     frames.clear();
     quietFrames = 0;
-    judgedTo = firstSample;
+    quietReached = false;
     return detector.setRate(rate);  // resets, at any rate
 }
 
-void Q24Decoder::watchQuiet() {
+void Q24Decoder::watchQuiet(uint64_t before) {
     watching = true;
+    quietAfter = before + uint64_t(FRAME_REACH_SECONDS * detector.rate());
     detector.logTo(&frames, nullptr);
 }
 
+// The first frame far enough past `before` that ends a long enough run without a key.
 void Q24Decoder::countQuiet() {
     for (const Q24FrameVerdict& frame : frames) {
         quietFrames = frame.check == Q24_PASSED ? 0 : quietFrames + 1;
-        judgedTo = offset + frame.endSample;
+        if (quietFrames >= QUIET_FRAMES && offset + frame.endSample >= quietAfter) quietReached = true;
     }
     frames.clear();
-}
-
-bool Q24Decoder::settledBefore(uint64_t sample) const {
-    uint64_t reach = uint64_t(FRAME_REACH_SECONDS * detector.rate());
-    return watching && quietFrames >= QUIET_FRAMES && judgedTo >= sample + reach;
 }
 
 void Q24Decoder::feed(const SampleLayout& layout, const uint8_t* bytes, uint32_t length) {

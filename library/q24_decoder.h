@@ -28,11 +28,11 @@ public:
     uint32_t rate() const { return detector.rate(); }
     uint32_t frameStep() const { return detector.frameStep(); }
 
-    // From here on the decoder watches for quiet: settledBefore(sample) is then
-    // true once every press that starts before that sample has been taken or
-    // refused (the frames judged since hold no run that could still grow into one).
-    void watchQuiet();
-    bool settledBefore(uint64_t sample) const;
+    // From here on the decoder watches for quiet: settled() is then true once every
+    // press that starts before sample `before` has been taken or refused (frames
+    // judged past it hold no run that could still grow into one).
+    void watchQuiet(uint64_t before);
+    bool settled() const { return quietReached; }
 
 private:
     void countQuiet();
@@ -44,6 +44,7 @@ private:
     size_t pressesTaken = 0;  // of detector.presses()
     bool watching = false;
     std::vector<Q24FrameVerdict> frames;  // judged since the last feed, while watching
+    uint64_t quietAfter = 0;              // `before`, and how far past it the frames must reach
     uint32_t quietFrames = 0;             // the latest run of frames without a key
-    uint64_t judgedTo = 0;                // the end of the last frame judged
+    bool quietReached = false;
 };
