@@ -41,13 +41,23 @@ cat "$work"/files/*.wav "$work/hour.wav" >/dev/null  # from the page cache, as a
 wall() {  # fastest and slowest of REPEATS runs of the command, in seconds, and the fastest's CPU seconds
   local best="" worst="" cpu=""
   for _ in $(seq "$repeats"); do
-    local t c
-    /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null
-    read -r t c < <(awk '{ print $1, $2 + $3 }' "$work/time.txt")
+    local start end t c
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%U %S" -o "$work/time.txt" "$@" >/dev/null
+    end=$(date +%s.%N)
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    c=$(awk '{ print $1 + $2 }' "$work/time.txt")
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; cpu=$c; fi
     worst=$(awk -v a="$worst" -v b="$t" 'BEGIN { print (a == "" || b > a) ? b : a }')
   done
   echo "$best $worst $cpu"
+}
+options_of() {  # the options that choose the detector
+  case $1 in
+    grid) options=() ;;
+    q24) options=(--detector q24) ;;
+    clip) options=(--clip) ;;
+  esac
 }
 
 printf 'cores: %s, -j %s, load average: %s\n\n' "$(nproc)" "$jobs" "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -56,11 +66,7 @@ printf 'cores: %s, -j %s, load average: %s\n\n' "$(nproc)" "$jobs" "$(cut -d' ' 
 printf '| detector | input | -j 1 seconds (slowest) | -j %s seconds (slowest) | speed-up | CPU seconds -j 1 / -j %s | on idle cores |\n' "$jobs" "$jobs"
 printf '|---|---|---|---|---|---|---|\n'
 for detector in grid q24 clip; do
-  case $detector in
-    grid) options=() ;;
-    q24) options=(--detector q24) ;;
-    clip) options=(--clip) ;;
-  esac
+  options_of $detector
   for input in files hour; do
     if [ $input = files ]; then targets=("$work/files"); label="100 one-minute files"; else targets=("$work/hour.wav"); label="one hour"; fi
     read -r one one_worst one_cpu < <(wall "$decoder" -q -j 1 "${options[@]}" "${targets[@]}")
@@ -77,11 +83,7 @@ printf '| command | ms per process (slowest round) | above /bin/true |\n|---|---
 loop=(bash -c 'for _ in $(seq "$0"); do "$@" >/dev/null; done' "$runs")  # the command RUNS times
 read -r base base_worst _ < <(wall "${loop[@]}" /bin/true)
 for detector in grid q24 clip; do
-  case $detector in
-    grid) options=() ;;
-    q24) options=(--detector q24) ;;
-    clip) options=(--clip) ;;
-  esac
+  options_of $detector
   read -r t t_worst _ < <(wall "${loop[@]}" "$decoder" "${options[@]}" "$work/short.wav")
   awk -v d="zerbafon-decode $detector" -v t="$t" -v tw="$t_worst" -v b="$base" -v n="$runs" 'BEGIN {
     printf "| %s | %.3f (%.3f) | %.3f |\n", d, 1000 * t / n, 1000 * tw / n, 1000 * (t - b) / n }'
