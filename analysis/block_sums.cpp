@@ -1,5 +1,7 @@
 #include "analysis/block_sums.h"
 
+#include "analysis/processor_features.h"
+
 namespace {
 
 enum { LENGTH = 256 };
@@ -35,8 +37,7 @@ typedef void (*SumBlock)(const int16_t*, const int8_t* const*, int32_t*, uint32_
 
 SumBlock chooseSumBlock() {
 #ifdef ZERBAFON_AVX2_COPY
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return sumBlockAvx2;
+    if (processorHasAvx2()) return sumBlockAvx2;
 #endif
     return sumBlockBaseline;
 }

@@ -176,6 +176,8 @@ public:
     void clearPresses() { completed.clear(); }
 
     uint32_t rate() const { return sampleRate; }
+    // Input samples from one frame's start to the next's (0 before setRate).
+    uint32_t frameStep() const { return 2 * blockLength; }
 
     // Diagnostics: every frame's verdict and every run's are appended to these
     // (null: not kept, the default).

@@ -7,6 +7,7 @@
 #include "decode/json_escape.h"
 #include "decode/output.h"
 #include "decode/seconds_text.h"
+#include "library/message_fields.h"
 
 namespace {
 
@@ -75,19 +76,6 @@ std::string plainBytes(bool present, const std::string& bytes, AbsenceReason rea
 std::string jsonNumber(int value) { return value < 0 ? "null" : std::to_string(value); }
 
 }  // namespace
-
-const char* messageTypeName(const CallerIdMessage& m) {
-    if (m.standard == STANDARD_DTMF) return nullptr;
-    return m.type == 0x04 ? "SDMF" : m.type == 0x80 ? "MDMF" : nullptr;
-}
-
-int messageTimeField(const CallerIdMessage& m, int k) {
-    size_t at = size_t(2 * k);
-    if (!m.hasTime || m.time.size() < at + 2) return -1;
-    char tens = m.time[at], units = m.time[at + 1];
-    if (tens < '0' || tens > '9' || units < '0' || units > '9') return -1;
-    return (tens - '0') * 10 + (units - '0');
-}
 
 void ClipReport::message(const std::string& file, const CallerIdMessage& m) {
     ++messageCount;

@@ -1,41 +1,11 @@
 #include "decode/decode_run.h"
 
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <filesystem>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
-#include "decode/arguments.h"
-#include "decode/clip_decoder.h"
 #include "decode/column_text.h"
-#include "decode/output.h"
-#include "decode/path_text.h"
-#include "decode/standard_input.h"
-#include "decode/wav_error_text.h"
+#include "decode/piece_jobs.h"
+#include "library/wav_error_text.h"
 
-namespace {
-
-// A file of up to this many bytes holds at most PIECE_BLOCKS blocks (a block is
-// at least 256 bytes), so it is one piece without opening it first.
-const uint64_t WHOLE_FILE_BYTES = uint64_t(PIECE_BLOCKS) * 256;
-
-// Standard input, or a FIFO or device named: read as it comes, to an end that may
-// never come, so never held whole by a thread.
-bool isStream(const std::string& input) {
-    if (isStandardInput(input)) return true;
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(platformPath(input), error);
-    return !error && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);
-}
-
-// The message for an input that failed to open (result) or to be read (WAV_OK
-// with the system's error), in its place among the output's lines. failure, the
-// input's own text (FileDecoder::failure: FFmpeg's words), replaces the rest when
-// there is one.
 void reportFailure(const std::string& name, int result, int systemError, const FormatName& format,
                    const std::string& failure, Progress& progress) {
     progress.clear();
@@ -46,309 +16,81 @@ void reportFailure(const std::string& name, int result, int systemError, const F
     std::fprintf(stderr, "zerbafon-decode: %s\n", text.c_str());
 }
 
-// Opens one input for the detector, with its name as the output spells it; false
-// (its message on standard error) when it cannot be opened.
-bool openInput(const std::string& input, const InputKind& kind, DetectorKind detector, FileDecoder& decoder,
-               std::string& name, Progress& progress) {
-    PathString path = platformPath(input);
-    name = pathText(path.c_str());
-    int result = decoder.open(path.c_str(), kind, detector);
-    if (result == WAV_OK) return true;
-    reportFailure(name, result, decoder.systemError(), decoder.foundFormat(), decoder.failure(), progress);
-    progress.fileDone();
-    return false;
-}
+namespace {
 
-// Opens one input for the detector, hands it to decodeOpen(decoder, name) and
-// closes it; false (its message on standard error) when it cannot be opened or a
-// read fails (what was decoded before is out by then).
-template <typename DecodeOpen>
-bool decodeOpened(const std::string& input, const InputKind& kind, DetectorKind detector, FileDecoder& decoder,
-                  Progress& progress, DecodeOpen decodeOpen) {
-    std::string name;
-    if (!openInput(input, kind, detector, decoder, name, progress)) return false;
-    decodeOpen(decoder, name);
-    // Each input's lines are out before the next is opened, which may never end.
-    flushOutput();
-    int readError = decoder.systemError();
-    std::string failure = decoder.failure();  // a damaged file: decoded as far as it goes, then named
-    decoder.close();
-    if (readError || !failure.empty()) reportFailure(name, WAV_OK, readError, FormatName(), failure, progress);
-    progress.fileDone();
-    return readError == 0 && failure.empty();
-}
-
-// One input straight into the report, as its blocks come.
-bool decodeOne(const std::string& input, const InputKind& kind, FileDecoder& decoder, Report& report,
-               Progress& progress) {
-    auto decode = [&](FileDecoder& opened, const std::string& name) {
-        report.beginFile(name, opened.blockTiming(), opened.isStream());
-        double seconds = opened.blockStart(1);
-        uint64_t bytes = opened.bytesPerBlock();
-        opened.decodeRest([&](const BlockResult& block) {
-            report.block(block);
-            progress.audioDone(seconds, bytes);
-        });
-        report.endFile();
-    };
-    return decodeOpened(input, kind, DETECTOR_GRID, decoder, progress, decode);
-}
-
-// A run of blocks of one input, or the whole input; what a thread made of it.
-struct Piece {
-    size_t input = 0;
-    bool whole = true;  // else blocks first to first + count - 1
-    uint64_t first = 0, count = 0;
-    bool opens = true, ends = true;  // the input's first and last piece
-
-    int result = WAV_OK;
-    int systemError = 0;  // of the failed open, or of a read that ended the piece early
-    FormatName format;    // of an input that is no WAV file
-    std::string failure;  // FileDecoder::failure, after opening or decoding
-    BlockTiming timing;
-    uint64_t bytesPerBlock = 0;
-    std::vector<BlockResult> blocks;
-    bool done = false;
-};
-
-class ParallelRun {
-public:
-    ParallelRun(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Report& report,
-                Progress& progress)
-        : inputs(inputs), kind(kind), threadCount(threads), window(4 * size_t(threads)), report(report),
-          progress(progress) {}
-
-    bool run();
-
-private:
-    void work();
-    void decodePiece(Piece& piece, FileDecoder& decoder);
-    bool planMore();
-    void push(std::unique_ptr<Piece> piece);
-    void emit(Piece& piece);
-
-    const std::vector<std::string>& inputs;
-    const InputKind& kind;
-    unsigned threadCount;
-    size_t window;
-    Report& report;
+// Each piece decoded, counted in the progress line.
+struct PieceProgress {
+    const PieceReader& reader;
     Progress& progress;
-
-    std::mutex guard;
-    std::condition_variable workReady, pieceDone;
-    std::deque<std::unique_ptr<Piece>> pieces;  // in input order; the front is emitted next
-    size_t takenPieces = 0;                     // of the pieces in the deque, taken by a thread
-    bool closing = false;
-
-    // The planner (this thread only).
-    size_t nextInput = 0;
-    size_t splitInput = 0;
-    uint64_t splitNext = 0, splitTotal = 0;  // blocks of the input being cut
-    FileDecoder planner;
-    bool allDecoded = true;
-    bool skipping = false;  // the pieces of an input whose first piece failed to open
-    size_t skippedInput = 0;
+    void operator()(uint32_t frames) const {
+        progress.audioDone(double(frames) / reader.sampleRate(), uint64_t(frames) * reader.layout().frameSize);
+    }
 };
 
-void ParallelRun::push(std::unique_ptr<Piece> piece) {
-    std::lock_guard<std::mutex> lock(guard);
-    pieces.push_back(std::move(piece));
-    workReady.notify_one();
-}
-
-// Adds the next piece or pieces; false when only a stream or nothing is left.
-bool ParallelRun::planMore() {
-    if (splitNext < splitTotal) {
-        std::unique_ptr<Piece> piece(new Piece);
-        piece->input = splitInput;
-        piece->whole = false;
-        piece->first = splitNext;
-        piece->count = splitTotal - splitNext < PIECE_BLOCKS ? splitTotal - splitNext : uint64_t(PIECE_BLOCKS);
-        piece->opens = splitNext == 0;
-        splitNext += piece->count;
-        piece->ends = splitNext == splitTotal;
-        push(std::move(piece));
-        return true;
-    }
-    if (nextInput == inputs.size() || isStream(inputs[nextInput])) return false;
-    size_t input = nextInput++;
-    PathString path = platformPath(inputs[input]);
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > WHOLE_FILE_BYTES && planner.open(path.c_str(), kind) == WAV_OK && planner.knowsLength() &&
-        planner.blockTotal() > PIECE_BLOCKS) {
-        splitInput = input;
-        splitNext = 0;
-        splitTotal = planner.blockTotal();
-        planner.close();
-        return planMore();
-    }
-    planner.close();
-    std::unique_ptr<Piece> piece(new Piece);
-    piece->input = input;
-    push(std::move(piece));
-    return true;
-}
-
-void ParallelRun::decodePiece(Piece& piece, FileDecoder& decoder) {
-    PathString path = platformPath(inputs[piece.input]);
-    piece.result = decoder.open(path.c_str(), kind);
-    if (piece.result != WAV_OK) {
-        piece.systemError = decoder.systemError();
-        piece.format = decoder.foundFormat();
-        piece.failure = decoder.failure();
-        return;
-    }
-    piece.timing = decoder.blockTiming();
-    piece.bytesPerBlock = decoder.bytesPerBlock();
-    // A file changed since it was planned: its run is left empty, as a failed read ends a file.
-    if (!piece.whole && !decoder.restrict(piece.first, piece.count)) return;
-    piece.blocks.reserve(piece.whole ? 0 : piece.count);
-    decoder.decodeRest([&](const BlockResult& block) { piece.blocks.push_back(block); });
-    piece.systemError = decoder.systemError();
-    piece.failure = decoder.failure();
-    decoder.close();
-}
-
-void ParallelRun::work() {
-    FileDecoder decoder;
-    for (;;) {
-        Piece* piece;
-        {
-            std::unique_lock<std::mutex> lock(guard);
-            workReady.wait(lock, [&] { return closing || takenPieces < pieces.size(); });
-            if (takenPieces == pieces.size()) return;  // closing, and nothing left
-            piece = pieces[takenPieces++].get();
-        }
-        decodePiece(*piece, decoder);
-        std::lock_guard<std::mutex> lock(guard);
-        piece->done = true;
-        pieceDone.notify_all();
-    }
-}
-
-void ParallelRun::emit(Piece& piece) {
-    if (skipping && piece.input == skippedInput) return;
-    skipping = false;
-    bool failed = piece.result != WAV_OK || piece.systemError != 0 || !piece.failure.empty();
-    std::string name = piece.opens || failed ? pathText(platformPath(inputs[piece.input]).c_str()) : std::string();
-    if (piece.opens && piece.result != WAV_OK) {
-        reportFailure(name, piece.result, piece.systemError, piece.format, piece.failure, progress);
-        progress.fileDone();
-        allDecoded = false;
-        skipping = !piece.ends;
-        skippedInput = piece.input;
-        return;
-    }
-    if (piece.opens) report.beginFile(name, piece.timing);
-    for (const BlockResult& block : piece.blocks) report.block(block);
-    progress.audioDone(piece.timing.blockStart(piece.blocks.size()), piece.blocks.size() * piece.bytesPerBlock);
-    // A read that failed ends the input where it failed, as on one thread.
-    if (piece.ends || failed) {
-        report.endFile();
-        flushOutput();
-        if (failed) reportFailure(name, piece.result, piece.systemError, piece.format, piece.failure, progress);
-        progress.fileDone();
-    }
-    if (failed) {
-        allDecoded = false;
-        skipping = !piece.ends;
-        skippedInput = piece.input;
-    }
-}
-
-bool ParallelRun::run() {
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < threadCount; ++t) threads.emplace_back([this] { work(); });
-    FileDecoder streamDecoder;
-    for (;;) {
-        bool planned = true;
-        while (planned && pieces.size() < window) planned = planMore();  // only this thread adds or removes
-        if (pieces.empty()) {
-            if (nextInput == inputs.size()) break;
-            // A stream, once everything before it is out.
-            allDecoded = decodeOne(inputs[nextInput++], kind, streamDecoder, report, progress) && allDecoded;
-            continue;
-        }
-        std::unique_ptr<Piece> front;
-        {
-            std::unique_lock<std::mutex> lock(guard);
-            pieceDone.wait(lock, [&] { return pieces.front()->done; });
-            front = std::move(pieces.front());
-            pieces.pop_front();
-            --takenPieces;
-        }
-        emit(*front);
-    }
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        closing = true;
-        workReady.notify_all();
-    }
-    for (std::thread& thread : threads) thread.join();
+// Every input in turn through one decoder on this thread.
+template <typename Input, typename DecodeOne>
+bool decodeEach(const std::vector<std::string>& inputs, DecodeOne decodeOne) {
+    static Input decoder;  // one for the run: its pieces are allocated once
+    bool allDecoded = true;
+    for (const std::string& input : inputs) allDecoded = decodeOne(input, decoder) && allDecoded;
     return allDecoded;
 }
 
 }  // namespace
+
+bool decodeGridInput(const std::string& input, const InputKind& kind, GridInput& decoder, Report& report,
+                     Progress& progress) {
+    return decodeOpened(input, kind, decoder, progress, [&](GridInput& opened, const std::string& name) {
+        report.beginFile(name, opened.decoder.timing(), opened.reader.isStream());
+        opened.decodeRest([&](const BlockResult& block) { report.block(block); }, PieceProgress{opened.reader, progress});
+        report.endFile();
+    });
+}
+
+bool decodeQ24Input(const std::string& input, const InputKind& kind, Q24Input& decoder, Report& report,
+                    Progress& progress) {
+    return decodeOpened(input, kind, decoder, progress, [&](Q24Input& opened, const std::string& name) {
+        report.beginFile(name, BlockTiming{opened.reader.sampleRate(), 1}, opened.reader.isStream());
+        opened.decodeRest([&](const Q24Press& press) { report.press(press); }, PieceProgress{opened.reader, progress});
+        report.endFile();
+    });
+}
+
+bool decodeClipInput(const std::string& input, const InputKind& kind, ClipInput& decoder, ClipReport& report,
+                     Progress& progress) {
+    return decodeOpened(input, kind, decoder, progress, [&](ClipInput& opened, const std::string& name) {
+        opened.decodeRest([&](const CallerIdMessage& message) { report.message(name, message); },
+                          PieceProgress{opened.reader, progress});
+        report.endFile(name);
+    });
+}
 
 bool decodeInputs(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Report& report,
                   Progress& progress) {
-    bool allDecoded = true;
-    if (threads <= 1) {
-        static FileDecoder decoder;
-        for (const std::string& input : inputs)
-            allDecoded = decodeOne(input, kind, decoder, report, progress) && allDecoded;
-    } else {
-        ParallelRun run(inputs, kind, threads, report, progress);
-        allDecoded = run.run();
-    }
+    bool allDecoded = threads > 1 ? decodeGridInParallel(inputs, kind, threads, report, progress)
+                                  : decodeEach<GridInput>(inputs, [&](const std::string& input, GridInput& decoder) {
+                                        return decodeGridInput(input, kind, decoder, report, progress);
+                                    });
     progress.clear();
     return allDecoded;
 }
 
-bool decodeEachInput(const std::vector<std::string>& inputs, const InputKind& kind, DetectorKind detector,
-                     Progress& progress, const std::function<void(FileDecoder&, const std::string&)>& decodeOpen) {
-    FileDecoder decoder;
-    bool allDecoded = true;
-    for (const std::string& input : inputs)
-        allDecoded = decodeOpened(input, kind, detector, decoder, progress, decodeOpen) && allDecoded;
+bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Report& report,
+                   Progress& progress) {
+    bool allDecoded = threads > 1 ? decodePressesInParallel(inputs, kind, threads, report, progress)
+                                  : decodeEach<Q24Input>(inputs, [&](const std::string& input, Q24Input& decoder) {
+                                        return decodeQ24Input(input, kind, decoder, report, progress);
+                                    });
     progress.clear();
     return allDecoded;
 }
 
-namespace {
-
-template <typename DecodeOpen>
-bool decodeEachWithQ24(const std::vector<std::string>& inputs, const InputKind& kind, Progress& progress,
-                       DecodeOpen decodeOpen) {
-    return decodeEachInput(inputs, kind, DETECTOR_Q24, progress, decodeOpen);
-}
-
-// Each piece decoded for the q24 detector, counted in the progress line.
-struct PieceProgress {
-    const FileDecoder& decoder;
-    Progress& progress;
-    void operator()(uint32_t frames) const {
-        progress.audioDone(double(frames) / decoder.sampleRate(), uint64_t(frames) * decoder.frameSize());
-    }
-};
-
-}  // namespace
-
-bool decodePresses(const std::vector<std::string>& inputs, const InputKind& kind, Report& report, Progress& progress) {
-    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
-        report.beginFile(name, decoder.blockTiming(), decoder.isStream());
-        decoder.decodeRestPresses([&](const Q24Press& press) { report.press(press); }, PieceProgress{decoder, progress});
-        report.endFile();
-    });
-}
-
-bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, ClipReport& report,
-                    Progress& progress) {
-    ClipDecoder clip;
-    return decodeEachWithQ24(inputs, kind, progress, [&](FileDecoder& decoder, const std::string& name) {
-        clip.decodeRest(decoder, [&](const CallerIdMessage& message) { report.message(name, message); },
-                        PieceProgress{decoder, progress});
-        report.endFile(name);
-    });
+bool decodeCallerId(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads,
+                    ClipReport& report, Progress& progress) {
+    bool allDecoded = threads > 1 ? decodeCallerIdInParallel(inputs, kind, threads, report, progress)
+                                  : decodeEach<ClipInput>(inputs, [&](const std::string& input, ClipInput& decoder) {
+                                        return decodeClipInput(input, kind, decoder, report, progress);
+                                    });
+    progress.clear();
+    return allDecoded;
 }

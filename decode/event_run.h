@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "decode/file_decoder.h"
 #include "decode/options.h"
+#include "library/piece_reader.h"
 #include "decode/progress.h"
 
 struct EventSettings {

@@ -8,7 +8,7 @@
 #include "decode/audio_extensions.h"
 #include "decode/column_text.h"
 #include "decode/path_text.h"
-#include "decode/standard_input.h"
+#include "library/standard_input.h"
 
 namespace fs = std::filesystem;
 

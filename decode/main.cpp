@@ -45,8 +45,9 @@ static const char USAGE[] =
     "               standard, type, typeName, startKey, checksum, time, number, name;\n"
     "               with --json one object per message (also month, day, hour, minute;\n"
     "               a file without one: {\"file\":...,\"messages\":[]})\n"
-    "  -j, --jobs N decode on N threads (default: one per core); the output is the same\n"
-    "               (the grid detector; q24 and --clip decode one input after another)\n"
+    "  -j, --jobs N decode on N threads (default: one per core), every detector and\n"
+    "               --clip: several files at once, a long file in pieces; the output\n"
+    "               is that of -j 1\n"
     "  --files-from LIST  also the paths in LIST, one a line ('-': standard input)\n"
     "  -q, --quiet  no progress line on a terminal\n"
     "  --raw --rate R --encoding E [--channels N]\n"
@@ -129,10 +130,10 @@ static int run(int argc, PathChar** argv) {
         allDecoded = decodeEvents(inputs.paths, kind, settings, progress);
     } else if (options.clip) {
         ClipReport clipReport(options.format == FORMAT_JSON, severalFiles);
-        allDecoded = decodeCallerId(inputs.paths, kind, clipReport, progress);
+        allDecoded = decodeCallerId(inputs.paths, kind, threads, clipReport, progress);
     } else {
         Report report(options.format, severalFiles, options.detector);
-        allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, report, progress)
+        allDecoded = options.detector == DETECTOR_Q24 ? decodePresses(inputs.paths, kind, threads, report, progress)
                                                       : decodeInputs(inputs.paths, kind, threads, report, progress);
     }
     finishOutput();

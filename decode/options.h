@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "audio/path.h"
-
-enum OutputFormat { FORMAT_KEYS, FORMAT_BLOCKS, FORMAT_JSON };
-
-// grid: the window's block detector (the default); q24: the telephone-grade one.
-enum DetectorKind { DETECTOR_GRID, DETECTOR_Q24 };
+#include "decode/output_format.h"
+#include "library/detector_kind.h"
 
 struct Options {
     OutputFormat format = FORMAT_KEYS;
-    DetectorKind detector = DETECTOR_GRID;
+    DetectorKind detector = DETECTOR_GRID;  // grid (the default) or q24; clip below
     bool clip = false;  // caller-ID messages in place of keys (keys or json format)
     bool help = false;
     bool version = false;

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "decode/arguments.h"
-#include "decode/standard_input.h"
+#include "library/standard_input.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <string>
 
-#include "decode/file_decoder.h"
-#include "decode/options.h"
-#include "decode/press_grouper.h"
+#include "analysis/q24_detector.h"
+#include "decode/output_format.h"
+#include "library/detector_kind.h"
+#include "library/grid_decoder.h"
+#include "library/press_grouper.h"
 
 class Report {
 public:

@@ -6,10 +6,9 @@
 
 #include "audio/sample_layout.h"
 #include "audio/wav_reader.h"
-#include "decode/clip_decoder.h"
-#include "decode/file_decoder.h"
-#include "decode/press_grouper.h"
-#include "decode/wav_error_text.h"
+#include "library/input_decoders.h"
+#include "library/press_grouper.h"
+#include "library/wav_error_text.h"
 
 namespace {
 
@@ -32,14 +31,26 @@ int fileStatus(int result) {
     return ZERBAFON_ERROR_CANNOT_OPEN;
 }
 
-void decodeGrid(FileDecoder& decoder, RecordSink& sink, zerbafon_file_info& info) {
-    PressGrouper grouper;
-    Press ended;
-    decoder.decodeRest([&](const BlockResult& block) {
-        ++info.block_count;
-        if (grouper.add(block.key, ended)) sink.press(gridPressRecord(ended, decoder.blockTiming()));
-    });
-    if (grouper.finish(ended)) sink.press(gridPressRecord(ended, decoder.blockTiming()));
+// Opens the input for the decoder (Input: GridInput, Q24Input or ClipInput) and
+// hands every record to the sink; ZERBAFON_OK or the file's error.
+template <typename Input, typename Decode>
+int decodeWith(const char* path, const InputKind& kind, zerbafon_file_info& info, Decode decode) {
+    std::unique_ptr<Input> input(new (std::nothrow) Input);
+    if (!input) return ZERBAFON_ERROR_MEMORY;
+    int result = input->open(path, kind);
+    info.system_error = input->reader.systemError();
+    if (result == INPUT_OTHER_FORMAT_FAILED && input->reader.failure().compare(0, sizeof NO_CHANNEL - 1, NO_CHANNEL) == 0)
+        return ZERBAFON_ERROR_CHANNEL;
+    if (result != WAV_OK) {
+        info.format = input->reader.foundFormat().name;
+        info.format_article = input->reader.foundFormat().article;
+        return fileStatus(result);
+    }
+    info.sample_rate = input->reader.sampleRate();
+    decode(*input);
+    info.system_error = input->reader.systemError();
+    input->reader.close();
+    return info.system_error ? ZERBAFON_ERROR_READ : ZERBAFON_OK;
 }
 
 }  // namespace
@@ -60,34 +71,30 @@ int inputKindFor(const zerbafon_file_options* options, InputKind& input) {
     return ZERBAFON_OK;
 }
 
-int decodeFile(const char* path, LibraryDetector kind, RecordSink& sink, zerbafon_file_info& info,
+int decodeFile(const char* path, DetectorKind kind, RecordSink& sink, zerbafon_file_info& info,
                const InputKind& input) {
     info = zerbafon_file_info();
-    std::unique_ptr<FileDecoder> decoder(new (std::nothrow) FileDecoder);
-    if (!decoder) return ZERBAFON_ERROR_MEMORY;
-    int result = decoder->open(path, input, kind == LIBRARY_GRID ? DETECTOR_GRID : DETECTOR_Q24);
-    info.system_error = decoder->systemError();
-    if (result == INPUT_OTHER_FORMAT_FAILED && decoder->failure().compare(0, sizeof NO_CHANNEL - 1, NO_CHANNEL) == 0)
-        return ZERBAFON_ERROR_CHANNEL;
-    if (result != WAV_OK) {
-        info.format = decoder->foundFormat().name;
-        info.format_article = decoder->foundFormat().article;
-        return fileStatus(result);
+    if (kind == DETECTOR_GRID) {
+        return decodeWith<GridInput>(path, input, info, [&](GridInput& opened) {
+            PressGrouper grouper;
+            Press ended;
+            const BlockTiming& timing = opened.decoder.timing();
+            opened.decodeRest([&](const BlockResult& block) {
+                ++info.block_count;
+                if (grouper.add(block.key, ended)) sink.press(gridPressRecord(ended, timing));
+            });
+            if (grouper.finish(ended)) sink.press(gridPressRecord(ended, timing));
+        });
     }
-    info.sample_rate = decoder->sampleRate();
-    if (kind == LIBRARY_GRID) {
-        decodeGrid(*decoder, sink, info);
-    } else if (kind == LIBRARY_Q24) {
-        uint32_t rate = decoder->sampleRate();
-        decoder->decodeRestPresses([&](const Q24Press& press) { sink.press(q24PressRecord(press, rate)); });
-    } else {
-        std::unique_ptr<ClipDecoder> clip(new (std::nothrow) ClipDecoder);
-        if (!clip) return ZERBAFON_ERROR_MEMORY;
-        clip->decodeRest(*decoder, [&](const CallerIdMessage& message) { sink.message(message); });
+    if (kind == DETECTOR_Q24) {
+        return decodeWith<Q24Input>(path, input, info, [&](Q24Input& opened) {
+            uint32_t rate = opened.reader.sampleRate();
+            opened.decodeRest([&](const Q24Press& press) { sink.press(q24PressRecord(press, rate)); });
+        });
     }
-    info.system_error = decoder->systemError();
-    decoder->close();
-    return info.system_error ? ZERBAFON_ERROR_READ : ZERBAFON_OK;
+    return decodeWith<ClipInput>(path, input, info, [&](ClipInput& opened) {
+        opened.decodeRest([&](const CallerIdMessage& message) { sink.message(message); });
+    });
 }
 
 const char* fileErrorText(int status) {

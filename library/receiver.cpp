@@ -1,9 +1,5 @@
 #include "library/receiver.h"
 
-#include "analysis/key_classifier.h"
-#include "audio/sample_conversion.h"
-#include "decode/shared_rows.h"
-
 namespace {
 
 // Caller ID is read from 6 kHz up, as --clip is: Bell 202's space tone (2200 Hz)
@@ -12,25 +8,21 @@ const uint32_t CLIP_MIN_RATE = 6000;
 
 }  // namespace
 
-int Receiver::open(LibraryDetector detectorKind, uint32_t sampleRate) {
+int Receiver::open(DetectorKind detectorKind, uint32_t sampleRate) {
     kind = detectorKind;
     rate = sampleRate;
     // The rates a file of either layout may have; the detectors' own floors on top.
     if (describeRawSamples("s16le", rate, 1, int16Layout) != 0 || describeRawSamples("f32le", rate, 1, floatLayout) != 0)
         return ZERBAFON_ERROR_RATE;
-    if ((kind == LIBRARY_Q24 && rate < Q24Detector::MIN_RATE) || (kind == LIBRARY_CLIP && rate < CLIP_MIN_RATE))
+    if ((kind == DETECTOR_Q24 && rate < Q24Detector::MIN_RATE) || (kind == DETECTOR_CLIP && rate < CLIP_MIN_RATE))
         return ZERBAFON_ERROR_RATE;
-    if (kind == LIBRARY_GRID) {
-        buildToneTablesOnce();
-        detector.setRate(rate);  // phases 0, as the command line's decoder starts
-        detector.reset();
-        rows = sharedRows(detector.allIncrements());
-        bytes8.resize(PIECE);
-        energies.resize(detector.blocksIn(PIECE));
+    if (kind == DETECTOR_GRID) {
+        grid.begin(rate);  // phases 0, as the command line's decoder starts
+        grid.shareRows();
+    } else if (kind == DETECTOR_Q24) {
+        if (!q24.begin(rate)) return ZERBAFON_ERROR_RATE;
     } else {
-        if (!q24.setRate(rate)) return ZERBAFON_ERROR_RATE;
-        if (kind == LIBRARY_CLIP) clip.begin(rate);
-        floats.resize(PIECE);
+        clip.begin(rate);
     }
     return ZERBAFON_OK;
 }
@@ -40,72 +32,40 @@ int Receiver::feed(const SampleLayout& layout, const void* samples, size_t count
     const uint8_t* bytes = static_cast<const uint8_t*>(samples);
     while (count > 0) {
         uint32_t piece = count < PIECE ? uint32_t(count) : uint32_t(PIECE);
-        feedPiece(layout, bytes, piece);
-        bytes += size_t(piece) * layout.frameSize;
+        uint32_t length = piece * layout.frameSize;
+        if (kind == DETECTOR_GRID) grid.feed(layout, bytes, length);
+        else if (kind == DETECTOR_Q24) q24.feed(layout, bytes, length);
+        else clip.feed(layout, bytes, length);
+        takeResults();
+        bytes += length;
         count -= piece;
     }
     return ZERBAFON_OK;
 }
 
-void Receiver::feedPiece(const SampleLayout& layout, const uint8_t* bytes, uint32_t count) {
-    uint32_t length = count * layout.frameSize;
-    if (kind == LIBRARY_GRID) {
-        grid(bytes8.data(), convertFrames(layout, bytes, length, bytes8.data()));
-        return;
-    }
-    uint32_t converted = convertFramesToFloat(layout, bytes, length, floats.data());
-    q24.feed(floats.data(), converted);
-    if (kind == LIBRARY_CLIP) clip.feed(floats.data(), converted);
-    takePresses();
-    takeMessages();
-}
-
-void Receiver::grid(const int8_t* samples, uint32_t count) {
-    size_t blocks = detector.feedBuffer(samples, count, rows.get(), energies.data());
+void Receiver::takeResults() {
+    BlockResult block;
     Press ended;
-    for (size_t k = 0; k < blocks; ++k)
-        if (grouper.add(classifyKey(energies[k]), ended)) gridPress(ended);
-}
-
-void Receiver::gridPress(const Press& press) {
-    BlockTiming timing;
-    timing.sampleRate = rate;
-    timing.groupSize = detector.groupSize();
-    sink.press(gridPressRecord(press, timing));
-}
-
-void Receiver::takePresses() {
-    for (const Q24Press& press : q24.presses()) {
-        if (kind == LIBRARY_CLIP) {
-            clip.press(press);
-            continue;
-        }
-        sink.press(q24PressRecord(press, rate));
-    }
-    q24.clearPresses();
-}
-
-void Receiver::takeMessages() {
-    if (kind != LIBRARY_CLIP) return;
+    while (grid.takeBlock(block))
+        if (grouper.add(block.key, ended)) gridPress(ended);
+    Q24Press press;
+    while (q24.takePress(press)) sink.press(q24PressRecord(press, rate));
     CallerIdMessage message;
     while (clip.takeMessage(message)) sink.message(message);
 }
 
+void Receiver::gridPress(const Press& press) { sink.press(gridPressRecord(press, grid.timing())); }
+
 void Receiver::finish() {
     if (finished) return;
     finished = true;
-    if (kind == LIBRARY_GRID) {
+    if (kind == DETECTOR_GRID) {
+        takeResults();
         Press ended;
         if (grouper.finish(ended)) gridPress(ended);
-        return;
-    }
-    // In the order the file decoder's last, empty, piece goes.
-    q24.finish();
-    if (kind == LIBRARY_CLIP) clip.feed(floats.data(), 0);
-    takePresses();
-    takeMessages();
-    if (kind == LIBRARY_CLIP) {
-        clip.finish();
-        takeMessages();
+    } else {
+        if (kind == DETECTOR_Q24) q24.finish();
+        else clip.finish();
+        takeResults();
     }
 }

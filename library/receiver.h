@@ -1,28 +1,23 @@
 #pragma once
-// Receiver: one stream of samples through one of the command line's detectors,
-// its records into a RecordSink as they end.
+// Receiver: one stream of samples through the stream decoder zerbafon-decode uses
+// for the detector, its records into a RecordSink as they end.
 //
-//   grid  the samples converted to 8 bits as the WAV reader converts a 16-bit or
-//         float file (s16le, f32le), whole blocks through ToneDetector::feedBuffer
-//         and the rows shared at that rate, each block classified and grouped
-//         into presses as zerbafon-decode groups them;
-//   q24   converted to floats as the reader converts those files, into a
-//         Q24Detector, whose presses are taken as they complete;
-//   clip  the same floats and presses through the ClipDecoder, messages only.
-// Samples are converted in pieces of PIECE, so a feed of any length needs no
-// more memory than one of PIECE samples, and the results do not depend on how
-// the stream is cut into feeds.
+//   grid  GridDecoder (samples converted to 8 bits as the WAV reader converts a
+//         16-bit or float file, s16le or f32le), each block's key grouped into
+//         presses as zerbafon-decode groups them;
+//   q24   Q24Decoder (floats as the reader converts those files), its presses;
+//   clip  ClipDecoder over the same floats, messages only.
+// Samples are fed in pieces of PIECE, so a feed of any length needs no more
+// memory than one of PIECE samples, and the results do not depend on how the
+// stream is cut into feeds.
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "analysis/q24_detector.h"
-#include "analysis/tone_detector.h"
-#include "analysis/tone_rows.h"
 #include "audio/sample_layout.h"
-#include "decode/clip_decoder.h"
-#include "decode/file_decoder.h"
-#include "decode/press_grouper.h"
+#include "library/clip_decoder.h"
+#include "library/detector_kind.h"
+#include "library/grid_decoder.h"
+#include "library/press_grouper.h"
+#include "library/q24_decoder.h"
 #include "library/records.h"
 
 class Receiver {
@@ -34,7 +29,7 @@ public:
     Receiver& operator=(const Receiver&) = delete;
 
     // ZERBAFON_OK, or ZERBAFON_ERROR_RATE for a rate the detector cannot run at.
-    int open(LibraryDetector kind, uint32_t rate);
+    int open(DetectorKind kind, uint32_t rate);
     // Little-endian 16-bit or 32-bit float samples (the host's own order here).
     int feedInt16(const int16_t* samples, size_t count) { return feed(int16Layout, samples, count); }
     int feedFloat(const float* samples, size_t count) { return feed(floatLayout, samples, count); }
@@ -43,25 +38,17 @@ public:
 
 private:
     int feed(const SampleLayout& layout, const void* samples, size_t count);
-    void feedPiece(const SampleLayout& layout, const uint8_t* bytes, uint32_t count);
-    void grid(const int8_t* samples, uint32_t count);
-    void takePresses();
-    void takeMessages();
+    void takeResults();
     void gridPress(const Press& press);
 
     RecordSink sink;
-    LibraryDetector kind = LIBRARY_GRID;
+    DetectorKind kind = DETECTOR_GRID;
     uint32_t rate = 0;
     bool finished = false;
     SampleLayout int16Layout, floatLayout;
 
-    ToneDetector detector;
-    std::shared_ptr<const ToneRows> rows;
+    GridDecoder grid;
     PressGrouper grouper;
-    std::vector<int8_t> bytes8;
-    std::vector<ToneEnergies> energies;
-
-    Q24Detector q24;
+    Q24Decoder q24;
     ClipDecoder clip;
-    std::vector<float> floats;
 };

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "decode/clip_report.h"
+#include "library/message_fields.h"
 
-int detectorByName(const char* name, LibraryDetector& kind) {
+int detectorByName(const char* name, DetectorKind& kind) {
     if (!name) return ZERBAFON_ERROR_DETECTOR;
-    if (std::strcmp(name, "grid") == 0) kind = LIBRARY_GRID;
-    else if (std::strcmp(name, "q24") == 0) kind = LIBRARY_Q24;
-    else if (std::strcmp(name, "clip") == 0) kind = LIBRARY_CLIP;
+    if (std::strcmp(name, "grid") == 0) kind = DETECTOR_GRID;
+    else if (std::strcmp(name, "q24") == 0) kind = DETECTOR_Q24;
+    else if (std::strcmp(name, "clip") == 0) kind = DETECTOR_CLIP;
     else return ZERBAFON_ERROR_DETECTOR;
     return ZERBAFON_OK;
 }

@@ -5,14 +5,13 @@
 
 #include "analysis/caller_id_message.h"
 #include "analysis/q24_detector.h"
-#include "decode/file_decoder.h"
-#include "decode/press_grouper.h"
+#include "library/detector_kind.h"
+#include "library/grid_decoder.h"
+#include "library/press_grouper.h"
 #include "zerbafon.h"
 
-enum LibraryDetector { LIBRARY_GRID, LIBRARY_Q24, LIBRARY_CLIP };
-
 // ZERBAFON_OK with kind set, or ZERBAFON_ERROR_DETECTOR (also for NULL).
-int detectorByName(const char* name, LibraryDetector& kind);
+int detectorByName(const char* name, DetectorKind& kind);
 
 // Where records go: to the callbacks given, or into the queues for polling.
 class RecordSink {

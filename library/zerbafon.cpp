@@ -35,7 +35,7 @@ int zerbafon_open(const char* detector, uint32_t rate, const zerbafon_callbacks*
                   zerbafon_receiver** receiver) {
     if (!receiver) return ZERBAFON_ERROR_ARGUMENT;
     *receiver = nullptr;
-    LibraryDetector kind;
+    DetectorKind kind;
     int status = detectorByName(detector, kind);
     if (status != ZERBAFON_OK) return status;
     return guarded([&] {
@@ -93,7 +93,7 @@ int zerbafon_decode_file(const char* path, const char* detector, const zerbafon_
 int zerbafon_decode_file_with(const char* path, const char* detector, const zerbafon_file_options* options,
                               const zerbafon_callbacks* callbacks, zerbafon_file_info* info) {
     if (!path) return ZERBAFON_ERROR_ARGUMENT;
-    LibraryDetector kind;
+    DetectorKind kind;
     int status = detectorByName(detector, kind);
     if (status != ZERBAFON_OK) return status;
     return guarded([&] {

@@ -351,7 +351,52 @@ def test_pieces():
             check(got == (0, expected_out, b""), "%s in chunks of %d: %r" % (label, chunk, got))
 
 
-GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output, "pieces": test_pieces}
+def test_jobs():
+    """--clip on several threads: a message placed against the first cut of a long
+    file (cli.q24_cut), its start at a number of positions, among FSK messages every
+    few seconds; every -j gives -j 1's output, and the message is read once, whole."""
+    rate = 8000
+    cut = cli.q24_cut(rate)
+    lead = 0.3  # seconds of silence before the message placed, so that no filler message runs into it
+    filler_messages = int(2.2 * cut / rate / 1.5) + 1  # a message and its gap: about 1.5 s
+    options = ["--bits", "16", "--gap-ms", "1000"]
+    for k in range(filler_messages):
+        options += ["--clip", ("bell202:" if k % 2 else "v23:") + sdmf("01020304", "%07d" % k)]
+    tonegen("filler.wav", options)
+    with open(os.path.join(cli.args.work, "filler.wav"), "rb") as f:
+        filler = f.read()[44:]
+    fsk = ["--bits", "16", "--gap-ms", str(int(lead * 1000)), "--clip", "bell202:" + FULL]
+    dtmf = DTMF_OPTIONS + ["--bits", "16", "--gap-ms", str(int(lead * 1000))]
+    cases = [
+        # name, tonegen options, keys, message start relative to the cut (seconds), what it is
+        ("fsk_inside_the_message", fsk, None, -0.6, full("bell202")),
+        ("fsk_inside_the_seizure", fsk, None, -0.1, full("bell202")),
+        ("fsk_just_before_the_cut", fsk, None, -0.005, full("bell202")),
+        ("fsk_just_after_the_cut", fsk, None, 0.005, full("bell202")),
+        ("fsk_where_the_next_run_warms_up", fsk, None, -1.0, full("bell202")),
+        ("dtmf_across_the_cut", dtmf, DTMF_MESSAGE, -0.8, expected("dtmf", "A", checksum=None, number="0301555123")),
+        ("dtmf_just_after_the_cut", dtmf, DTMF_MESSAGE, 0.002, expected("dtmf", "A", checksum=None,
+                                                                       number="0301555123")),
+    ]
+    for name, options, keys, offset, wanted in cases:
+        tonegen("message.wav", options, keys)
+        with open(os.path.join(cli.args.work, "message.wav"), "rb") as f:
+            message = f.read()[44:]
+        # The message's start: after the lead for DTMF, at the seizure for FSK, both after the gap.
+        at = int(cut + (offset - lead) * rate) * 2
+        cli.write_wav(name + ".wav", filler[:at] + message + filler[at + len(message):], rate, 16, 1)
+        _, out, _ = cli.same_for_every_job_count(["--clip", "--json", name + ".wav"], name, jobs=(2, 5))
+        records = [json.loads(line) for line in out.decode("ascii").split("\n")[:-1]]
+        placed = [r for r in records if r.get("number") in ("08005551212", "0301555123")]
+        print("%s: %d messages, the one placed %r" % (name, len(records), [r["start"] for r in placed]))
+        check(len(placed) == 1 and abs(placed[0]["start"] - (cut / rate + offset)) < 0.02,
+              "%s: one message from %.3f s: %r" % (name, cut / rate + offset, placed))
+        compare(name, placed, [wanted])
+        check(records[-1]["start"] > 2 * cut / rate, "%s: messages past the second cut" % name)
+        cli.same_for_every_job_count(["--clip", name + ".wav"], name + " plain", jobs=(3,))
+
+
+GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output, "pieces": test_pieces, "jobs": test_jobs}
 
 
 def main():

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/q24_detector.h"
-#include "decode/clip_decoder.h"
+#include "audio/sample_layout.h"
+#include "library/clip_decoder.h"
 #include "tools/tone_generator.h"
 
 namespace {
@@ -26,29 +26,20 @@ std::vector<float> dtmfSignal(double lead, const std::string& keys) {
     return signal.toFloat();
 }
 
-// The samples through a q24 detector and a ClipDecoder, piece by piece, in the
-// order of ClipDecoder::decodeRest: the detector has had the piece first.
+// The samples as 32-bit float bytes through a ClipDecoder, piece by piece.
 std::vector<CallerIdMessage> decodeInPieces(const std::vector<float>& samples, size_t piece) {
-    Q24Detector detector;
-    detector.setRate(RATE);
+    SampleLayout layout;
+    EXPECT_EQ(describeRawSamples("f32le", RATE, 1, layout), 0);
     ClipDecoder clip;
     clip.begin(RATE);
     std::vector<CallerIdMessage> out;
     CallerIdMessage message;
-    auto handOver = [&] {
-        for (const Q24Press& press : detector.presses()) clip.press(press);
-        detector.clearPresses();
-    };
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(samples.data());
     for (size_t at = 0; at < samples.size(); at += piece) {
         size_t count = std::min(piece, samples.size() - at);
-        detector.feed(samples.data() + at, count);
-        clip.feed(samples.data() + at, uint32_t(count));
-        handOver();
-        clip.caughtUp();
+        clip.feed(layout, bytes + at * sizeof(float), uint32_t(count * sizeof(float)));
         while (clip.takeMessage(message)) out.push_back(message);
     }
-    detector.finish();
-    handOver();
     clip.finish();
     while (clip.takeMessage(message)) out.push_back(message);
     return out;

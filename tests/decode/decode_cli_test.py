@@ -607,7 +607,15 @@ def test_q24():
 
 # --- all cores, many files, streams ------------------------------------------
 
-PIECE_BLOCKS = 2048  # decode_run.h: the threads decode runs of this many blocks
+PIECE_BLOCKS = 2048  # piece_jobs.h: the threads decode runs of this many blocks
+PIECE_SECONDS = 60   # piece_jobs.h: and of about this long with the q24 detector and --clip
+
+
+def q24_cut(rate):
+    """The first cut of a file decoded with the q24 detector on several threads:
+    PIECE_SECONDS rounded up to whole pairs of the detector's 5 ms frames."""
+    pair = 4 * round(rate / 400)
+    return -(-PIECE_SECONDS * rate // pair) * pair
 
 
 def sample_data(name):
@@ -650,7 +658,7 @@ def test_jobs():
         files.append(name)
         if k % 6 == 2:
             files.append(BROKEN[k % len(BROKEN)][0])
-    for options in ([], ["--blocks"], ["--json"]):
+    for options in ([], ["--blocks"], ["--json"], ["--detector", "q24", "--json"], ["--clip"]):
         same_for_every_job_count(options + files, "many files %s" % options)
     code, out, _ = decode(["-j", "4"] + files)
     check(code == 1 and out.decode().count("\n") == 24, "many files: %d lines, exit %d" % (out.count(b"\n"), code))
@@ -697,6 +705,50 @@ def test_jobs():
                   "%s: the press %r, not from block %d" % (name, p, first))
         for options in ([], ["--blocks"]):
             same_for_every_job_count(options + [name + ".wav"], "%s %s" % (name, options), jobs=(3,))
+
+
+def test_q24_jobs():
+    """The q24 detector on several threads: one long press placed against the first
+    cut of a long file, its start at a number of positions; every -j gives -j 1's
+    presses, and the long press is one press."""
+    cuts = [
+        # name, rate, press start relative to the cut (samples), its length, a break in its middle (ms)
+        ("inside_a_press_8k", 8000, -2000, 4800, 0),
+        ("press_from_the_cut_8k", 8000, 0, 4800, 0),
+        ("press_up_to_the_cut_8k", 8000, -4800, 4800, 0),
+        ("press_half_a_frame_before_the_cut_8k", 8000, -20, 4800, 0),
+        ("press_half_a_frame_after_the_cut_8k", 8000, 20, 4800, 0),
+        ("bridged_gap_across_the_cut_8k", 8000, -2400, 4800, 15),
+        ("bridged_gap_just_after_the_cut_8k", 8000, -2300, 4800, 15),
+        ("press_longer_than_the_warm_up_8k", 8000, -12000, 24000, 0),
+        ("press_where_the_next_run_warms_up_8k", 8000, -8000, 3200, 0),
+        ("inside_a_press_44k", 44100, -13231, 26460, 0),
+        ("bridged_gap_across_the_cut_44k", 44100, -13230, 26460, 15),
+    ]
+    fillers = {}
+    for name, rate, offset, length, gap in cuts:
+        cut = q24_cut(rate)
+        if rate not in fillers:
+            # 0.2 s per key, all sixteen: enough keys to pass two cuts.
+            keys = ("123456789*0#ABCD" * 80)[:int(2.2 * cut / rate / 0.2) + 1]
+            tonegen("filler.wav", keys, "--rate", str(rate), "--bits", "16", "--noise", "8", "--seed", "5")
+            fillers[rate] = sample_data("filler.wav")
+        filler = fillers[rate]
+        # Silence around the press, so that no key of the filler touches it.
+        tonegen("press.wav", "5", "--rate", str(rate), "--bits", "16", "--gap-ms", "60",
+                "--tone-ms", str(length * 1000 // rate), "--break-ms", str(gap))
+        press = sample_data("press.wav")
+        at = (cut + offset - rate * 60 // 1000) * 2
+        data = filler[:at] + press + filler[at + len(press):]
+        write_wav(name + ".wav", data, rate, 16, 1)
+        _, out, _ = same_for_every_job_count(["--detector", "q24", "--json", name + ".wav"], name, jobs=(2, 5))
+        record = json.loads(out)
+        fives = [p for p in record["presses"] if p["key"] == "5" and p["end"] - p["start"] > 0.3]
+        print("%s: %d presses, cut at %.6f s, the long press %r" % (name, len(record["presses"]), cut / rate, fives))
+        check(len(fives) == 1 and abs(fives[0]["start"] - (cut + offset) / rate) < 0.01,
+              "%s: one long press of 5 from %.6f s: %r" % (name, (cut + offset) / rate, fives))
+        check(record["presses"][-1]["end"] > 2 * cut / rate, "%s: presses past the second cut" % name)
+        same_for_every_job_count(["--detector", "q24", name + ".wav"], name + " keys", jobs=(3,))
 
 
 def test_folders():
@@ -1014,11 +1066,13 @@ def read_errors():
     in_file = dict(shim, READ_FAILURE_PATH="big.wav")
     in_pipe = dict(shim, READ_FAILURE_PATH="pipe:")
     failed = error_line("big.wav", "Cannot read the input: Input/output error")
-    for options in ([], ["--json"], ["--blocks"], ["--detector", "q24"]):
+    # With q24 and --clip the read fails past the end of a run of the file (which
+    # reads on until its presses have ended): the run that holds the failure names it.
+    for options in ([], ["--json"], ["--blocks"], ["--detector", "q24"], ["--clip", "--json"]):
         _, expected, _ = decode(options + ["cut.wav", "after.wav"])
         expected = expected.replace(b"cut.wav", b"big.wav")
         check(expected.count(b"\n") >= 2, "%s: the cut file decodes: %r" % (options, expected[:200]))
-        for jobs in (["-j", "1"], ["-j", "4"]) if options[:1] != ["--detector"] else ([],):
+        for jobs in (["-j", "1"], ["-j", "4"]):
             got = decode(jobs + options + ["big.wav", "after.wav"], in_file)
             check(got == (1, expected, failed), "%s %s: a read error in a file: %d %r %r" %
                   (jobs, options, got[0], got[1][:200], got[2]))
@@ -1266,6 +1320,7 @@ def test_inputs():
 
 GROUPS = {"hostile": test_hostile, "keys": test_keys, "blocks": test_blocks, "json": test_json, "errors": test_errors,
           "several": test_several, "names": test_names, "large": test_large, "q24": test_q24, "jobs": test_jobs,
+          "q24_jobs": test_q24_jobs,
           "folders": test_folders, "streams": test_streams, "live": test_live, "progress": test_progress,
           "inputs": test_inputs}
 

@@ -1,4 +1,4 @@
-#include "decode/press_grouper.h"
+#include "library/press_grouper.h"
 
 #include <gtest/gtest.h>
 

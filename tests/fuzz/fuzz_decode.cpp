@@ -5,18 +5,20 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "decode/file_decoder.h"
+#include "library/input_decoders.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FileDecoder decoder;
+    static GridInput grid;
+    static Q24Input q24;
+    static ClipInput clip;
     const char* path = writeFuzzFile(data, size);
-    if (!path || decoder.open(path) != WAV_OK) return 0;
-    reportEverything(decoder, path, false);
-    if (decoder.open(path, InputKind(), DETECTOR_Q24) != WAV_OK) return 0;
-    reportPresses(decoder, path);
-    if (decoder.open(path, InputKind(), DETECTOR_Q24) != WAV_OK) return 0;
-    reportCallerId(decoder, path);
+    if (!path || grid.open(path) != WAV_OK) return 0;
+    reportEverything(grid, path, false);
+    if (q24.open(path) != WAV_OK) return 0;
+    reportPresses(q24, path);
+    if (clip.open(path) != WAV_OK) return 0;
+    reportCallerId(clip, path);
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "decode/file_decoder.h"
+#include "library/input_decoders.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_reports.h"
 
@@ -15,17 +15,18 @@ static const char* const EXTENSIONS[] = {".flac", ".ogg", ".opus", ".mp3", ".m4a
 enum { EXTENSION_COUNT = sizeof EXTENSIONS / sizeof EXTENSIONS[0] };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FileDecoder decoder;
+    static GridInput grid;
+    static Q24Input q24;
+    static ClipInput clip;
     if (size < 1) return 0;
     const char* path = writeFuzzFile(data + 1, size - 1, EXTENSIONS[data[0] % EXTENSION_COUNT]);
     if (!path) return 0;
     for (uint32_t channel = 0; channel < 2; ++channel) {
         InputKind kind;
         kind.channel = channel;
-        if (decoder.open(path, kind) == WAV_OK) reportEverything(decoder, path, false);
-        if (decoder.open(path, kind, DETECTOR_Q24) == WAV_OK) reportPresses(decoder, path);
-        if (decoder.open(path, kind, DETECTOR_Q24) == WAV_OK) reportCallerId(decoder, path);
-        decoder.close();
+        if (grid.open(path, kind) == WAV_OK) reportEverything(grid, path, false);
+        if (q24.open(path, kind) == WAV_OK) reportPresses(q24, path);
+        if (clip.open(path, kind) == WAV_OK) reportCallerId(clip, path);
     }
     return 0;
 }

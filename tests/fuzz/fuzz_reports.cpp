@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "decode/clip_decoder.h"
 #include "decode/clip_report.h"
 #include "decode/report.h"
 
@@ -13,39 +12,38 @@ void quieten() {
 }
 }  // namespace
 
-void reportEverything(FileDecoder& decoder, const char* name, bool live) {
+void reportEverything(GridInput& input, const char* name, bool live) {
     quieten();
     Report blocks(FORMAT_BLOCKS, false);
     Report json(FORMAT_JSON, false);
-    blocks.beginFile(name, decoder.blockTiming(), live);
-    json.beginFile(name, decoder.blockTiming(), live);
-    decoder.decodeRest([&](const BlockResult& block) {
+    blocks.beginFile(name, input.decoder.timing(), live);
+    json.beginFile(name, input.decoder.timing(), live);
+    input.decodeRest([&](const BlockResult& block) {
         blocks.block(block);
         json.block(block);
     });
     blocks.endFile();
     json.endFile();
-    decoder.close();
+    input.reader.close();
 }
 
-void reportPresses(FileDecoder& decoder, const char* name) {
+void reportPresses(Q24Input& input, const char* name) {
     quieten();
     Report q24(FORMAT_JSON, false, DETECTOR_Q24);
-    q24.beginFile(name, decoder.blockTiming(), false);
-    decoder.decodeRestPresses([&](const Q24Press& press) { q24.press(press); });
+    q24.beginFile(name, BlockTiming{input.reader.sampleRate(), 1}, false);
+    input.decodeRest([&](const Q24Press& press) { q24.press(press); });
     q24.endFile();
-    decoder.close();
+    input.reader.close();
 }
 
-void reportCallerId(FileDecoder& decoder, const char* name) {
+void reportCallerId(ClipInput& input, const char* name) {
     quieten();
-    static ClipDecoder clip;
     ClipReport plain(false, true), json(true, false);
-    clip.decodeRest(decoder, [&](const CallerIdMessage& message) {
+    input.decodeRest([&](const CallerIdMessage& message) {
         plain.message(name, message);
         json.message(name, message);
     });
     plain.endFile(name);
     json.endFile(name);
-    decoder.close();
+    input.reader.close();
 }

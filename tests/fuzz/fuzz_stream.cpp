@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "decode/file_decoder.h"
+#include "library/input_decoders.h"
 #include "tests/fuzz/fuzz_file.h"
 #include "tests/fuzz/fuzz_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FileDecoder decoder;
+    static GridInput decoder;
     if (size == 0) return 0;
     static const char* const encodings[] = {"u8", "s8", "s16le", "s16be", "mulaw", "alaw", "f32le"};
     bool wav = size >= 4 && data[0] == 'R' && data[1] == 'I' && data[2] == 'F' && data[3] == 'F';

@@ -1,4 +1,4 @@
-#include "decode/press_grouper.h"
+#include "library/press_grouper.h"
 
 bool PressGrouper::add(char key, Press& ended) {
     uint64_t block = nextBlock++;

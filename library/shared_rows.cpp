@@ -1,4 +1,4 @@
-#include "decode/shared_rows.h"
+#include "library/shared_rows.h"
 
 #include <mutex>
 #include <new>

@@ -1,7 +1,7 @@
-// FileDecoder against the detector fed directly: every sample of the file must
-// reach a fresh detector once, in order, across buffer boundaries, and the file's
-// end must cut the stream where the player cuts it.
-#include "decode/file_decoder.h"
+// The input decoders against the detectors fed directly: every sample of the file
+// must reach a fresh detector once, in order, across piece boundaries, and the
+// file's end must cut the stream where the player cuts it.
+#include "library/input_decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,13 @@ std::vector<Energies> reference(uint32_t rate, const std::vector<int8_t>& sample
     return runDetector(detector, samples);
 }
 
-std::vector<BlockResult> decodeAll(FileDecoder& decoder, const std::string& name) {
+std::vector<BlockResult> decodeAll(GridInput& input, const std::string& name) {
     std::vector<BlockResult> blocks;
-    EXPECT_EQ(decoder.open(pathOf(name).c_str()), WAV_OK) << name;
-    decoder.decodeRest([&](const BlockResult& block) { blocks.push_back(block); });
-    EXPECT_FALSE(decoder.decodeBuffer()) << "the stream stays ended";
+    EXPECT_EQ(input.open(pathOf(name).c_str()), WAV_OK) << name;
+    input.decodeRest([&](const BlockResult& block) { blocks.push_back(block); });
+    const uint8_t* bytes;
+    uint32_t length;
+    EXPECT_FALSE(input.reader.next(bytes, length)) << "the stream stays ended";
     return blocks;
 }
 
@@ -75,7 +77,7 @@ struct FileCase {
     int rounds = 1;   // of the keys: 8 make enough blocks for the decoder to use the shared rows
 };
 
-TEST(FileDecoder, GivesTheBlocksOfTheWholeFileFedToAFreshDetector) {
+TEST(InputDecoders, GiveTheBlocksOfTheWholeFileFedToAFreshDetector) {
     const FileCase cases[] = {
         {"decoder_8k_u8_mono.wav", {8000, 8, 1}, 0},
         {"decoder_8k_s16_mono.wav", {8000, 16, 1}, 0},
@@ -96,20 +98,20 @@ TEST(FileDecoder, GivesTheBlocksOfTheWholeFileFedToAFreshDetector) {
         file.resize(HEADER + dataBytes);
         ASSERT_TRUE(writeFile(c.name, file));
 
-        FileDecoder decoder;
-        std::vector<BlockResult> decoded = decodeAll(decoder, c.name);
+        GridInput input;
+        std::vector<BlockResult> decoded = decodeAll(input, c.name);
         std::vector<int8_t> samples = firstChannel(file, c.layout, dataBytes);
         std::vector<Energies> expected = reference(c.layout.sampleRate, samples);
         ASSERT_GE(expected.size(), 10u);
         expectSameBlocks(decoded, expected);
-        EXPECT_EQ(decoder.blocksTaken(), expected.size());
+        EXPECT_EQ(input.decoder.blocksTaken(), expected.size());
         std::remove(c.name);
     }
 }
 
 // With the q24 detector: the presses of the whole file's first channel at full
-// resolution fed to a detector in one piece, whatever the buffers, and no blocks.
-TEST(FileDecoder, GivesTheQ24PressesOfTheWholeFile) {
+// resolution fed to a detector in one piece, whatever the pieces.
+TEST(InputDecoders, GiveTheQ24PressesOfTheWholeFile) {
     const FileCase cases[] = {
         {"decoder_q24_8k_u8_mono.wav", {8000, 8, 1}, 0},
         {"decoder_q24_8k_s16_mono.wav", {8000, 16, 1}, 0},
@@ -125,12 +127,10 @@ TEST(FileDecoder, GivesTheQ24PressesOfTheWholeFile) {
         file.resize(HEADER + dataBytes);
         ASSERT_TRUE(writeFile(c.name, file));
 
-        FileDecoder decoder;
-        ASSERT_EQ(decoder.open(pathOf(c.name).c_str(), InputKind(), DETECTOR_Q24), WAV_OK);
+        Q24Input input;
+        ASSERT_EQ(input.open(pathOf(c.name).c_str()), WAV_OK);
         std::vector<Q24Press> decoded;
-        decoder.decodeRestPresses([&](const Q24Press& press) { decoded.push_back(press); });
-        BlockResult block;
-        EXPECT_FALSE(decoder.takeBlock(block));
+        input.decodeRest([&](const Q24Press& press) { decoded.push_back(press); });
 
         SampleLayout layout;
         ASSERT_EQ(describeSamples(file.data() + 20, 16, layout), WAV_OK);
@@ -147,12 +147,12 @@ TEST(FileDecoder, GivesTheQ24PressesOfTheWholeFile) {
             EXPECT_EQ(decoded[k].startSample, direct.presses()[k].startSample) << "press " << k;
             EXPECT_EQ(decoded[k].endSample, direct.presses()[k].endSample) << "press " << k;
         }
-        decoder.close();
+        input.reader.close();
         std::remove(c.name);
     }
 }
 
-TEST(FileDecoder, StartsEveryFileWithAFreshDetector) {
+TEST(InputDecoders, StartEveryFileWithAFreshDetector) {
     // The detector's phases run on from file to file in a program that plays several;
     // each file decoded here must give what it gives as the first file played.
     WavLayout layout;
@@ -162,15 +162,15 @@ TEST(FileDecoder, StartsEveryFileWithAFreshDetector) {
     ASSERT_TRUE(writeFile("decoder_fresh_1.wav", wavFileBytes(first, layout)));
     ASSERT_TRUE(writeFile("decoder_fresh_2.wav", wavFileBytes(second, layout)));
 
-    FileDecoder decoder;
-    decodeAll(decoder, "decoder_fresh_1.wav");
-    std::vector<BlockResult> decoded = decodeAll(decoder, "decoder_fresh_2.wav");
+    GridInput input;
+    decodeAll(input, "decoder_fresh_1.wav");
+    std::vector<BlockResult> decoded = decodeAll(input, "decoder_fresh_2.wav");
     expectSameBlocks(decoded, reference(8000, second.toInt8()));
     std::remove("decoder_fresh_1.wav");
     std::remove("decoder_fresh_2.wav");
 }
 
-TEST(FileDecoder, BlockStartsCountInputSamplesOfTheDetectorsGroups) {
+TEST(InputDecoders, BlockStartsCountInputSamplesOfTheDetectorsGroups) {
     struct Rate {
         uint32_t rate;
         double secondsOfBlock;  // 256·D / rate
@@ -180,14 +180,15 @@ TEST(FileDecoder, BlockStartsCountInputSamplesOfTheDetectorsGroups) {
         Signal signal(r.rate);
         signal.appendSilence(16);
         ASSERT_TRUE(writeFile("decoder_rate.wav", wavFileBytes(signal, WavLayout{r.rate, 8, 1})));
-        FileDecoder decoder;
-        ASSERT_EQ(decoder.open(pathOf("decoder_rate.wav").c_str()), WAV_OK);
-        EXPECT_EQ(decoder.sampleRate(), r.rate);
-        EXPECT_DOUBLE_EQ(decoder.blockStart(0), 0.0);
-        EXPECT_DOUBLE_EQ(decoder.blockStart(3), 3 * r.secondsOfBlock) << r.rate;
+        GridInput input;
+        ASSERT_EQ(input.open(pathOf("decoder_rate.wav").c_str()), WAV_OK);
+        EXPECT_EQ(input.reader.sampleRate(), r.rate);
+        const BlockTiming& timing = input.decoder.timing();
+        EXPECT_DOUBLE_EQ(timing.blockStart(0), 0.0);
+        EXPECT_DOUBLE_EQ(timing.blockStart(3), 3 * r.secondsOfBlock) << r.rate;
         // Past 2^32 input samples the count must not wrap.
-        EXPECT_DOUBLE_EQ(decoder.blockStart(40000000), 40000000 * r.secondsOfBlock) << r.rate;
-        decoder.close();
+        EXPECT_DOUBLE_EQ(timing.blockStart(40000000), 40000000 * r.secondsOfBlock) << r.rate;
+        input.reader.close();
     }
     std::remove("decoder_rate.wav");
 }

@@ -1,4 +1,4 @@
-#include "decode/wav_error_text.h"
+#include "library/wav_error_text.h"
 
 #include <cstring>
 
