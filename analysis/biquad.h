@@ -30,6 +30,9 @@ public:
     }
 
     void clear() { s1 = s2 = Value{}; }
+    // The two state values, for the same filter run in another form.
+    void getState(Value& first, Value& second) const { first = s1, second = s2; }
+    void setState(Value first, Value second) { s1 = first, s2 = second; }
 
     Value filter(Value x) {
         // Transposed direct form II: two state values.

@@ -28,6 +28,13 @@ double binFrequency(int b) { return b < HARMONIC ? nominal(b) : b < GUARD ? 2 * 
 const double BLOCKS_PER_SECOND = 400;   // sub-blocks of 2.5 ms
 const double FILTER_ABOVE = 8400;       // rates up to here are taken as band-limited
 const double FILTER_CUTOFF = 3700;
+// Past the low-pass the bank runs at the rate over the largest whole step that
+// divides it and leaves 11025 Hz or more: what folds into the band from above
+// half that rate has passed the low-pass 23 dB down or more (26 dB at the highest
+// bin, 3266 Hz).
+const uint32_t LOWEST_BANK_RATE = 11025;
+// The bins turned at the end of a sub-block: those in use, to a whole vector of four.
+const int TURNED_BINS = (Q24Detector::USED_BINS + 3) / 4 * 4;
 const double MIN_AMPLITUDE = 0.0022387; // -53 dBFS: 8 dB below the quietest key, 7 above the loudest rejection
 const double RELATIVE_PEAK = 0.25;      // 6 dB, in power
 const double FREQUENCY_TOLERANCE = 0.025;
@@ -78,6 +85,14 @@ const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and 
 // (-18 dB and less) then stays too weak for the twist test.
 const double MIN_RESPONSE = 0.6;
 
+static_assert(int(Q24Detector::BINS) == int(Q24_BANK_BINS), "one bank of filters");
+
+uint32_t decimationFor(uint32_t rate) {
+    uint32_t step = rate / LOWEST_BANK_RATE;
+    while (step > 1 && rate % step != 0) --step;
+    return step > 1 ? step : 1;
+}
+
 // Two doubles in one register (GCC and Clang vector extension; SSE2 on x86).
 typedef double Pair __attribute__((vector_size(16)));
 
@@ -96,10 +111,15 @@ const char* q24CheckName(Q24Check check) {
 }
 
 bool Q24Detector::setRate(uint32_t rate) {
-    sampleRate = rate < MIN_RATE ? 0 : rate;
+    inputRate = sampleRate = rate < MIN_RATE ? 0 : rate;
     reset();
     if (sampleRate == 0) return false;
 
+    filtered = rate > FILTER_ABOVE;
+    decimation = filtered ? decimationFor(rate) : 1;
+    sampleRate = rate / decimation;
+    if (filtered) lowPass.design(rate, FILTER_CUTOFF, decimation);
+    rate = sampleRate;
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
     hann.resize(band.size());
@@ -109,27 +129,25 @@ bool Q24Detector::setRate(uint32_t rate) {
         double frequency = b < USED_BINS ? binFrequency(b) : rate / 4.0;
         double w = 2 * PI * frequency / rate;
         omega[b] = w;
-        coefficient[b] = 2 * std::cos(w);
-        cosW[b] = std::cos(w);
-        sinW[b] = std::sin(w);
+        bank.coefficient[b] = float(2 * std::cos(w));
+        rotation.cosW[b] = std::cos(w);
+        rotation.sinW[b] = std::sin(w);
         binUsable[b] = frequency < HARMONIC_LIMIT * rate;
-        referenceStep[b] = {std::cos(w * blockLength), -std::sin(w * blockLength)};
+        rotation.stepRe[b] = std::cos(w * blockLength);
+        rotation.stepIm[b] = -std::sin(w * blockLength);
     }
-
-    // Butterworth of 4th order as two sections (the Q of each pole pair).
-    filtered = rate > FILTER_ABOVE;
-    lowPass[0] = LowPassBiquad(rate, FILTER_CUTOFF, 0.54119610);
-    lowPass[1] = LowPassBiquad(rate, FILTER_CUTOFF, 1.30656296);
     reset();
     return true;
 }
 
 void Q24Detector::reset() {
-    for (LowPassBiquad& f : lowPass) f.clear();
+    lowPass.clear();
     for (int b = 0; b < BINS; ++b) {
-        s1[b] = s2[b] = 0;
+        bank.s1[b] = bank.s2[b] = 0;
+        // e^{-iw(M - 1)}: the first sub-block's end.
         double angle = omega[b] * (double(blockLength) - 1);
-        reference[b] = {std::cos(angle), -std::sin(angle)};
+        rotation.re[b] = std::cos(angle);
+        rotation.im[b] = -std::sin(angle);
     }
     energy = 0;
     position = 0;
@@ -137,6 +155,9 @@ void Q24Detector::reset() {
         ringEnergy[k] = 0;
         for (int b = 0; b < BINS; ++b) ring[k][b] = {0, 0};
     }
+    for (int k = 0; k < FRAME_BLOCKS / 2; ++k)
+        for (int b = 0; b < BINS; ++b) pairSum[k][b] = {0, 0};
+    for (int b = 0; b < BINS; ++b) frameSum[b] = {0, 0};
     newest = FRAME_BLOCKS - 1;
     blocks = 0;
     tracker.reset();
@@ -145,45 +166,28 @@ void Q24Detector::reset() {
 
 void Q24Detector::feed(const float* samples, size_t count) {
     if (sampleRate == 0) return;
+    if (!filtered) {
+        feedBank(samples, count);
+        return;
+    }
     while (count > 0) {
-        // Up to the end of the sub-block: band-limited samples and their energy first,
-        // then every filter over them.
+        size_t produced;
+        size_t taken = lowPass.run(*kernels, samples, count, decimated, produced);
+        feedBank(decimated, produced);
+        samples += taken;
+        count -= taken;
+    }
+}
+
+// Samples at the bank's rate, up to the end of each sub-block at a time.
+void Q24Detector::feedBank(const float* samples, size_t count) {
+    while (count > 0) {
         size_t run = blockLength - position;
         if (run > count) run = count;
         // The frame's samples stay in band, one sub-block after the other in a ring.
         double* x = band.data() + ((newest + 1) % FRAME_BLOCKS) * blockLength + position;
-        double sum = energy;  // locals: members would be stored and loaded each sample
-        if (filtered) {
-            LowPassBiquad f = lowPass[0], g = lowPass[1];
-            for (size_t n = 0; n < run; ++n) {
-                double w = g.filter(f.filter(samples[n]));
-                x[n] = w;
-                sum += w * w;
-            }
-            lowPass[0] = f, lowPass[1] = g;
-        } else {
-            for (size_t n = 0; n < run; ++n) {
-                x[n] = samples[n];
-                sum += x[n] * x[n];
-            }
-        }
-        energy = sum;
-        // Eight filters at a time, in registers as four pairs: eight independent
-        // recurrences keep the pipeline full where one alone would wait on each result.
-        for (int b = 0; b < BINS; b += GROUP) {
-            Pair c0 = load(coefficient + b), c1 = load(coefficient + b + 2);
-            Pair c2 = load(coefficient + b + 4), c3 = load(coefficient + b + 6);
-            Pair p0 = load(s1 + b), p1 = load(s1 + b + 2), p2 = load(s1 + b + 4), p3 = load(s1 + b + 6);
-            Pair q0 = load(s2 + b), q1 = load(s2 + b + 2), q2 = load(s2 + b + 4), q3 = load(s2 + b + 6);
-            for (size_t n = 0; n < run; ++n) {
-                Pair v = {x[n], x[n]};
-                Pair t0 = v + c0 * p0 - q0, t1 = v + c1 * p1 - q1, t2 = v + c2 * p2 - q2, t3 = v + c3 * p3 - q3;
-                q0 = p0, q1 = p1, q2 = p2, q3 = p3;
-                p0 = t0, p1 = t1, p2 = t2, p3 = t3;
-            }
-            store(s1 + b, p0), store(s1 + b + 2, p1), store(s1 + b + 4, p2), store(s1 + b + 6, p3);
-            store(s2 + b, q0), store(s2 + b + 2, q1), store(s2 + b + 4, q2), store(s2 + b + 6, q3);
-        }
+        for (size_t n = 0; n < run; ++n) x[n] = samples[n];
+        energy += kernels->filter(bank, samples, run);
         samples += run;
         count -= run;
         position += uint32_t(run);
@@ -193,27 +197,14 @@ void Q24Detector::feed(const float* samples, size_t count) {
 
 void Q24Detector::endBlock() {
     newest = (newest + 1) % FRAME_BLOCKS;
-    Complex* out = ring[newest];
-    for (int b = 0; b < USED_BINS; ++b) {
-        // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
-        // the reference turns it to the start of the signal.
-        double re = s1[b] - cosW[b] * s2[b];
-        double im = sinW[b] * s2[b];
-        Complex r = reference[b];
-        out[b] = {r.re * re - r.im * im, r.re * im + r.im * re};
-        Complex step = referenceStep[b];
-        Complex next = {r.re * step.re - r.im * step.im, r.re * step.im + r.im * step.re};
-        // One Newton step back to the unit circle keeps rounding from piling up.
-        double scale = 1.5 - 0.5 * squared(next.re, next.im);
-        reference[b] = {next.re * scale, next.im * scale};
-    }
-    for (int b = 0; b < BINS; ++b) s1[b] = s2[b] = 0;
+    kernels->turn(bank, rotation, TURNED_BINS, &ring[newest][0].re);
     ringEnergy[newest] = energy;
     energy = 0;
     position = 0;
     ++blocks;
     if (blocks % 2 != 0) return;
 
+    sumFrame();
     Q24FrameRun run;
     Q24FrameScore score;
     char key = 0;
@@ -221,12 +212,26 @@ void Q24Detector::endBlock() {
     Q24Check check = judgeFrame(key, score, power);
     uint64_t frameIndex = blocks / 2 - 1;
     for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = power[b];
-    if (frameLog) frameLog->push_back({blocks * blockLength, key, check});
+    if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check});
     if (tracker.frame(check == Q24_PASSED ? key : 0, score, run)) emit(run);
+}
+
+// The frame's sums: the pair of sub-blocks that just ended, added once, and the
+// four pairs of the frame (in a fixed order, so the sums do not depend on where
+// the signal started).
+void Q24Detector::sumFrame() {
+    const double* previous = &ring[(newest + FRAME_BLOCKS - 1) % FRAME_BLOCKS][0].re;
+    const double* last = &ring[newest][0].re;
+    double* pair = &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re;
+    for (int k = 0; k < 2 * BINS; ++k) pair[k] = previous[k] + last[k];
+    const double *p0 = &pairSum[0][0].re, *p1 = &pairSum[1][0].re, *p2 = &pairSum[2][0].re, *p3 = &pairSum[3][0].re;
+    double* sum = &frameSum[0].re;
+    for (int k = 0; k < 2 * BINS; ++k) sum[k] = (p0[k] + p1[k]) + (p2[k] + p3[k]);
 }
 
 void Q24Detector::finish() {
     if (sampleRate == 0) return;
+    if (filtered) feedBank(decimated, lowPass.flush(*kernels, decimated));
     Q24FrameRun run;
     if (tracker.finish(run)) emit(run);
 }
@@ -277,9 +282,9 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
     // first frame starts up to a quarter frame before it, its last ends up to a
     // quarter after it.
-    uint64_t hop = 2ull * blockLength;
+    uint64_t hop = frameStep();
     uint64_t firstEnd = (run.firstFrame + 1) * hop;
-    uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength;
+    uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength * decimation;
     uint64_t start = firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
     uint64_t end = (run.lastFrame + 1) * hop - hop;
     // A key's two tones start and stop together: two notes of music that pass as
@@ -433,11 +438,7 @@ double Q24Detector::voicing(double low, double high) const {
 Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power) const {
     Complex frame[BINS];
     for (int b = 0; b < USED_BINS; ++b) {
-        frame[b] = {0, 0};
-        for (int k = 0; k < FRAME_BLOCKS; ++k) {
-            frame[b].re += ring[k][b].re;
-            frame[b].im += ring[k][b].im;
-        }
+        frame[b] = frameSum[b];
         power[b] = squared(frame[b].re, frame[b].im);
     }
     int tone[2] = {0, 4};

@@ -105,7 +105,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/biquad.h"
+#include "analysis/q24_filter_bank.h"
+#include "analysis/q24_low_pass.h"
 #include "analysis/q24_press_tracker.h"
 
 // Which check a frame or a press failed, for tests and diagnostics
@@ -175,9 +176,16 @@ public:
     const std::vector<Q24Press>& presses() const { return completed; }
     void clearPresses() { completed.clear(); }
 
-    uint32_t rate() const { return sampleRate; }
-    // Input samples from one frame's start to the next's (0 before setRate).
-    uint32_t frameStep() const { return 2 * blockLength; }
+    uint32_t rate() const { return inputRate; }
+    // The input samples from one frame's start to the next (two sub-blocks at the
+    // bank's rate; 0 before setRate): a signal cut at multiples of it gives each
+    // piece frames that fall where the whole signal's fall.
+    uint32_t frameStep() const { return 2 * blockLength * decimation; }
+
+    // Runs one set of the signal path's kernels (tests and benchmarks); by
+    // default the best the processor has.
+    void useKernels(const Q24Kernels& set) { kernels = &set; }
+    const Q24Kernels& kernelsInUse() const { return *kernels; }
 
     // Diagnostics: every frame's verdict and every run's are appended to these
     // (null: not kept, the default).
@@ -190,7 +198,9 @@ private:
     struct Complex {
         double re, im;
     };
+    void feedBank(const float* samples, size_t count);
     void endBlock();
+    void sumFrame();
     Q24Check judgeFrame(char& key, Q24FrameScore& score, double* power) const;
     bool harmonicChecked(int low, int high, int group) const;
     void windowFrame(std::vector<double>& out) const;
@@ -200,21 +210,19 @@ private:
     double offsetOf(int bin, const Complex& first, const Complex& second) const;
     void emit(const Q24FrameRun& run);
 
-    uint32_t sampleRate = 0;
-    uint32_t blockLength = 0;  // M
+    uint32_t inputRate = 0;
+    uint32_t sampleRate = 0;   // the bank's: the input's, or a step of it past the low-pass
+    uint32_t decimation = 1;   // input samples to one of the bank's
+    uint32_t blockLength = 0;  // M, at the bank's rate
     bool filtered = false;
-    LowPassBiquad lowPass[2];
+    Q24LowPass lowPass;
+    float decimated[Q24LowPass::MOST_OUTPUTS];
+    const Q24Kernels* kernels = &chosenQ24Kernels();
 
-    // Goertzel state per bin; coefficients 2·cos(w).
     double omega[BINS] = {};
-    double coefficient[BINS] = {};
-    double s1[BINS] = {};
-    double s2[BINS] = {};
-    double cosW[BINS] = {};
-    double sinW[BINS] = {};
     bool binUsable[BINS] = {};
-    Complex reference[BINS] = {};  // e^{-iw(jM + M - 1)} for the block j under way
-    Complex referenceStep[BINS] = {};  // e^{-iwM}
+    Q24FilterBank bank = {};
+    Q24Rotation rotation = {};
     std::vector<double> hann;          // the window for the harmonics beside the tones
     mutable std::vector<double> frameScratch;
     std::vector<double> band;  // the frame's samples after the low-pass, by sub-block in the ring's order
@@ -224,6 +232,9 @@ private:
     // The last FRAME_BLOCKS sub-blocks, oldest first at ring[(newest + 1) % 8].
     Complex ring[FRAME_BLOCKS][BINS] = {};
     double ringEnergy[FRAME_BLOCKS] = {};
+    // The frame's sums, as four sums of two sub-blocks (each made once).
+    Complex pairSum[FRAME_BLOCKS / 2][BINS] = {};
+    Complex frameSum[BINS] = {};
     uint32_t newest = FRAME_BLOCKS - 1;
     uint64_t blocks = 0;
     enum { HISTORY = 256 };
