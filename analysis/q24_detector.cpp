@@ -86,18 +86,13 @@ const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and 
 const double MIN_RESPONSE = 0.6;
 
 static_assert(int(Q24Detector::BINS) == int(Q24_BANK_BINS), "one bank of filters");
+static_assert(PITCH_CANDIDATES * 6 <= Q24_MOST_POWERS, "the voicing's frequencies in one pass");
 
 uint32_t decimationFor(uint32_t rate) {
     uint32_t step = rate / LOWEST_BANK_RATE;
     while (step > 1 && rate % step != 0) --step;
     return step > 1 ? step : 1;
 }
-
-// Two doubles in one register (GCC and Clang vector extension; SSE2 on x86).
-typedef double Pair __attribute__((vector_size(16)));
-
-Pair load(const double* p) { return Pair{p[0], p[1]}; }
-void store(double* p, Pair v) { p[0] = v[0], p[1] = v[1]; }
 
 double squared(double re, double im) { return re * re + im * im; }
 
@@ -347,22 +342,12 @@ void Q24Detector::windowFrame(std::vector<double>& out) const {
     }
 }
 
-// The powers at several frequencies in one pass over the windowed frame: the
-// recurrences are independent, so they run side by side, two to a register.
+// The powers at several frequencies in one pass over the windowed frame (the
+// kernels' powers: the recurrences run side by side).
 void Q24Detector::powersAt(const double* frequency, int count, double* power) const {
-    enum { MOST = 12 };
-    alignas(16) double c[MOST], p[MOST] = {}, q[MOST] = {};
-    for (int k = 0; k < MOST; ++k) c[k] = 2 * std::cos(2 * PI * (k < count ? frequency[k] : 0) / sampleRate);
-    int lanes = (count + 1) & ~1;
-    for (double v : frameScratch) {
-        Pair x = {v, v};
-        for (int k = 0; k < lanes; k += 2) {
-            Pair pk = load(p + k), qk = load(q + k);
-            store(q + k, pk);
-            store(p + k, x + load(c + k) * pk - qk);
-        }
-    }
-    for (int k = 0; k < count; ++k) power[k] = p[k] * p[k] + q[k] * q[k] - c[k] * p[k] * q[k];
+    double omega[Q24_MOST_POWERS];
+    for (int k = 0; k < count; ++k) omega[k] = 2 * PI * frequency[k] / sampleRate;
+    kernels->powers(frameScratch.data(), frameScratch.size(), omega, count, power);
 }
 
 // How strongly the frame holds the harmonics beside two tones taken as harmonics

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { Q24_BANK_BINS = 32, Q24_LOW_PASS_ROWS = 8 };
+enum { Q24_BANK_BINS = 32, Q24_LOW_PASS_ROWS = 8, Q24_MOST_POWERS = 12 };
 
 // The filters' state and coefficients 2·cos(w), in float: over a sub-block of
 // at most 28 samples (at the bank's rate) float keeps a tone's result to 1e-6.
@@ -46,6 +46,9 @@ struct Q24Kernels {
     // as the matrix's columns (8 rows: state, then outputs) times the state and
     // the inputs. Writes four floats per group to out.
     void (*lowPass)(const double* matrix, uint32_t inputs, double* state, const float* x, size_t groups, float* out);
+    // power[k] = |Σ x[n]·e^{-i·omega[k]·n}|² over x[0..length), length even,
+    // for up to Q24_MOST_POWERS frequencies (radians per sample, in (0, π)).
+    void (*powers)(const double* x, size_t length, const double* omega, int count, double* power);
 };
 
 enum { Q24_KERNEL_SETS = 2 };
