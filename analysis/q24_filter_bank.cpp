@@ -2,6 +2,7 @@
 
 namespace {
 
+#define Q24_VECTOR_BYTES 16
 #include "analysis/q24_filter_bank_body.h"
 
 bool always() { return true; }

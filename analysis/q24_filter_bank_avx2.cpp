@@ -5,6 +5,7 @@
 #if defined(__AVX2__) && defined(__FMA__)
 namespace {
 
+#define Q24_VECTOR_BYTES 32
 #include "analysis/q24_filter_bank_body.h"
 
 bool hasAvx2AndFma() {

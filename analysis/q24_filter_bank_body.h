@@ -1,95 +1,106 @@
 // The one body of the q24 detector's kernels (q24_filter_bank.h), included inside
-// an unnamed namespace by q24_filter_bank.cpp (the target's baseline) and by
-// q24_filter_bank_avx2.cpp (AVX2 and FMA). Vectors of GCC's extension, eight
-// floats or four doubles, which the compiler maps to the instructions each file
-// is built for. No library templates here: their out-of-line copies would be
-// shared with the rest of the program, built for instructions it may not have.
-// The including file has included analysis/q24_filter_bank.h first.
+// an unnamed namespace by q24_filter_bank.cpp (the target's baseline, vectors of
+// 16 bytes) and by q24_filter_bank_avx2.cpp (AVX2 and FMA, 32 bytes): the
+// including file defines Q24_VECTOR_BYTES. Vectors of GCC's extension, which the
+// compiler maps to the instructions each file is built for (to plain scalar code
+// where the target has none). No library templates here: their out-of-line
+// copies would be shared with the rest of the program, built for instructions it
+// may not have. The including file has included analysis/q24_filter_bank.h first.
 
-typedef float Float8 __attribute__((vector_size(32)));
-typedef double Double4 __attribute__((vector_size(32)));
-typedef float Float4 __attribute__((vector_size(16)));
+typedef float FloatV __attribute__((vector_size(Q24_VECTOR_BYTES)));
+typedef double DoubleV __attribute__((vector_size(Q24_VECTOR_BYTES)));
+typedef float FloatHalfV __attribute__((vector_size(Q24_VECTOR_BYTES / 2)));
+enum { FLOAT_LANES = Q24_VECTOR_BYTES / 4, DOUBLE_LANES = Q24_VECTOR_BYTES / 8 };
 #define ALWAYS_INLINE __attribute__((always_inline)) inline
-// The 32-byte vectors never cross a call: the helpers are inlined, the kernels take pointers.
+// The vectors never cross a call: the helpers are inlined, the kernels take pointers.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-ALWAYS_INLINE Float8 loadFloat8(const float* p) {
-    Float8 v;
+ALWAYS_INLINE FloatV loadFloats(const float* p) {
+    FloatV v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
-ALWAYS_INLINE void storeFloat8(float* p, Float8 v) { __builtin_memcpy(p, &v, sizeof v); }
-ALWAYS_INLINE Double4 loadDouble4(const double* p) {
-    Double4 v;
+ALWAYS_INLINE void storeFloats(float* p, FloatV v) { __builtin_memcpy(p, &v, sizeof v); }
+ALWAYS_INLINE DoubleV loadDoubles(const double* p) {
+    DoubleV v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
-ALWAYS_INLINE void storeDouble4(double* p, Double4 v) { __builtin_memcpy(p, &v, sizeof v); }
-ALWAYS_INLINE Double4 widened(const float* p) {
-    Float4 v;
+ALWAYS_INLINE void storeDoubles(double* p, DoubleV v) { __builtin_memcpy(p, &v, sizeof v); }
+// DOUBLE_LANES floats, widened.
+ALWAYS_INLINE DoubleV widened(const float* p) {
+    FloatHalfV v;
     __builtin_memcpy(&v, p, sizeof v);
-    return __builtin_convertvector(v, Double4);
+    return __builtin_convertvector(v, DoubleV);
 }
 
-// Eight filters to a vector, four vectors: s = c·s1 + (x - s2), where x - s2 does
+// Four vectors of filters from the first: s = c·s1 + (x - s2), where x - s2 does
 // not wait for the previous sample's result, so each recurrence waits on one
-// multiply-add per sample and the four run side by side.
-double filterBody(Q24FilterBank& bank, const float* x, size_t count) {
-    Float8 c0 = loadFloat8(bank.coefficient), c1 = loadFloat8(bank.coefficient + 8);
-    Float8 c2 = loadFloat8(bank.coefficient + 16), c3 = loadFloat8(bank.coefficient + 24);
-    Float8 p0 = loadFloat8(bank.s1), p1 = loadFloat8(bank.s1 + 8), p2 = loadFloat8(bank.s1 + 16), p3 = loadFloat8(bank.s1 + 24);
-    Float8 q0 = loadFloat8(bank.s2), q1 = loadFloat8(bank.s2 + 8), q2 = loadFloat8(bank.s2 + 16), q3 = loadFloat8(bank.s2 + 24);
-    // Two samples a turn, p and q taking turns as the newer value: nothing to move.
+// multiply-add per sample and the four run side by side; two samples a turn, p
+// and q taking turns as the newer value, so nothing is moved.
+ALWAYS_INLINE void filterPass(Q24FilterBank& bank, int first, const float* x, size_t count) {
+    enum { L = FLOAT_LANES };
+    float* a = bank.s1 + first;
+    float* b = bank.s2 + first;
+    const float* k = bank.coefficient + first;
+    FloatV c0 = loadFloats(k), c1 = loadFloats(k + L), c2 = loadFloats(k + 2 * L), c3 = loadFloats(k + 3 * L);
+    FloatV p0 = loadFloats(a), p1 = loadFloats(a + L), p2 = loadFloats(a + 2 * L), p3 = loadFloats(a + 3 * L);
+    FloatV q0 = loadFloats(b), q1 = loadFloats(b + L), q2 = loadFloats(b + 2 * L), q3 = loadFloats(b + 3 * L);
     size_t n = 0;
     for (; n + 2 <= count; n += 2) {
-        Float8 v = Float8{} + x[n];
+        FloatV v = FloatV{} + x[n];
         q0 = c0 * p0 + (v - q0), q1 = c1 * p1 + (v - q1), q2 = c2 * p2 + (v - q2), q3 = c3 * p3 + (v - q3);
-        v = Float8{} + x[n + 1];
+        v = FloatV{} + x[n + 1];
         p0 = c0 * q0 + (v - p0), p1 = c1 * q1 + (v - p1), p2 = c2 * q2 + (v - p2), p3 = c3 * q3 + (v - p3);
     }
     if (n < count) {
-        Float8 v = Float8{} + x[n];
-        Float8 t0 = c0 * p0 + (v - q0), t1 = c1 * p1 + (v - q1), t2 = c2 * p2 + (v - q2), t3 = c3 * p3 + (v - q3);
+        FloatV v = FloatV{} + x[n];
+        FloatV t0 = c0 * p0 + (v - q0), t1 = c1 * p1 + (v - q1), t2 = c2 * p2 + (v - q2), t3 = c3 * p3 + (v - q3);
         q0 = p0, q1 = p1, q2 = p2, q3 = p3;
         p0 = t0, p1 = t1, p2 = t2, p3 = t3;
     }
-    storeFloat8(bank.s1, p0), storeFloat8(bank.s1 + 8, p1), storeFloat8(bank.s1 + 16, p2), storeFloat8(bank.s1 + 24, p3);
-    storeFloat8(bank.s2, q0), storeFloat8(bank.s2 + 8, q1), storeFloat8(bank.s2 + 16, q2), storeFloat8(bank.s2 + 24, q3);
+    storeFloats(a, p0), storeFloats(a + L, p1), storeFloats(a + 2 * L, p2), storeFloats(a + 3 * L, p3);
+    storeFloats(b, q0), storeFloats(b + L, q1), storeFloats(b + 2 * L, q2), storeFloats(b + 3 * L, q3);
+}
 
-    // The energy in double, four sums side by side (a float's square is exact in double).
-    Double4 sums = {0, 0, 0, 0};
-    for (n = 0; n + 4 <= count; n += 4) {
-        Double4 v = widened(x + n);
+double filterBody(Q24FilterBank& bank, const float* x, size_t count) {
+    for (int first = 0; first < Q24_BANK_BINS; first += 4 * FLOAT_LANES) filterPass(bank, first, x, count);
+    // The energy in double, sums side by side (a float's square is exact in double).
+    DoubleV sums = DoubleV{} + 0.0;
+    size_t n = 0;
+    for (; n + DOUBLE_LANES <= count; n += DOUBLE_LANES) {
+        DoubleV v = widened(x + n);
         sums += v * v;
     }
-    double energy = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    double energy = 0;
+    for (int k = 0; k < DOUBLE_LANES; ++k) energy += sums[k];
     for (; n < count; ++n) energy += double(x[n]) * double(x[n]);
     return energy;
 }
 
 void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out) {
-    for (int b = 0; b < turned; b += 4) {
+    for (int b = 0; b < turned; b += DOUBLE_LANES) {
         // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
         // the reference turns it to the start of the signal.
-        Double4 s1 = widened(bank.s1 + b), s2 = widened(bank.s2 + b);
-        Double4 re = s1 - loadDouble4(rotation.cosW + b) * s2;
-        Double4 im = loadDouble4(rotation.sinW + b) * s2;
-        Double4 rRe = loadDouble4(rotation.re + b), rIm = loadDouble4(rotation.im + b);
-        Double4 outRe = rRe * re - rIm * im, outIm = rRe * im + rIm * re;
-        for (int k = 0; k < 4; ++k) {
+        DoubleV s1 = widened(bank.s1 + b), s2 = widened(bank.s2 + b);
+        DoubleV re = s1 - loadDoubles(rotation.cosW + b) * s2;
+        DoubleV im = loadDoubles(rotation.sinW + b) * s2;
+        DoubleV rRe = loadDoubles(rotation.re + b), rIm = loadDoubles(rotation.im + b);
+        DoubleV outRe = rRe * re - rIm * im, outIm = rRe * im + rIm * re;
+        for (int k = 0; k < DOUBLE_LANES; ++k) {
             out[2 * (b + k)] = outRe[k];
             out[2 * (b + k) + 1] = outIm[k];
         }
-        Double4 stepRe = loadDouble4(rotation.stepRe + b), stepIm = loadDouble4(rotation.stepIm + b);
-        Double4 nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
+        DoubleV stepRe = loadDoubles(rotation.stepRe + b), stepIm = loadDoubles(rotation.stepIm + b);
+        DoubleV nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
         // One Newton step back to the unit circle keeps rounding from piling up.
-        Double4 scale = 1.5 - 0.5 * (nextRe * nextRe + nextIm * nextIm);
-        storeDouble4(rotation.re + b, nextRe * scale);
-        storeDouble4(rotation.im + b, nextIm * scale);
+        DoubleV scale = 1.5 - 0.5 * (nextRe * nextRe + nextIm * nextIm);
+        storeDoubles(rotation.re + b, nextRe * scale);
+        storeDoubles(rotation.im + b, nextIm * scale);
     }
-    for (int b = 0; b < Q24_BANK_BINS; b += 8) {
-        storeFloat8(bank.s1 + b, Float8{});
-        storeFloat8(bank.s2 + b, Float8{});
+    for (int b = 0; b < Q24_BANK_BINS; b += FLOAT_LANES) {
+        storeFloats(bank.s1 + b, FloatV{});
+        storeFloats(bank.s2 + b, FloatV{});
     }
 }
 
@@ -97,97 +108,116 @@ void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* ou
 // sums; the state's four columns last, two and two, so that one group waits on
 // the one before for two multiply-adds and an addition, not for its inputs.
 void lowPassBody(const double* matrix, uint32_t inputs, double* state, const float* x, size_t groups, float* out) {
-    const double* inputColumns = matrix + 4 * Q24_LOW_PASS_ROWS;
-    Double4 s = loadDouble4(state);
+    enum { ROWS = Q24_LOW_PASS_ROWS, V = ROWS / DOUBLE_LANES };
+    const double* inputColumns = matrix + 4 * ROWS;
+    double s[4] = {state[0], state[1], state[2], state[3]};
     for (size_t g = 0; g < groups; ++g, x += inputs, out += 4) {
-        Double4 lo0 = {0, 0, 0, 0}, hi0 = lo0, lo1 = lo0, hi1 = lo0;
+        DoubleV even[V], odd[V];
+        for (int r = 0; r < V; ++r) even[r] = odd[r] = DoubleV{} + 0.0;
         uint32_t j = 0;
         for (; j + 2 <= inputs; j += 2) {
-            const double* c = inputColumns + j * Q24_LOW_PASS_ROWS;
+            const double* c = inputColumns + j * ROWS;
             double a = x[j], b = x[j + 1];
-            lo0 += loadDouble4(c) * a, hi0 += loadDouble4(c + 4) * a;
-            lo1 += loadDouble4(c + 8) * b, hi1 += loadDouble4(c + 12) * b;
+#pragma GCC unroll 4
+            for (int r = 0; r < V; ++r) {
+                even[r] += loadDoubles(c + r * DOUBLE_LANES) * a;
+                odd[r] += loadDoubles(c + ROWS + r * DOUBLE_LANES) * b;
+            }
         }
         if (j < inputs) {
-            const double* c = inputColumns + j * Q24_LOW_PASS_ROWS;
-            lo0 += loadDouble4(c) * double(x[j]), hi0 += loadDouble4(c + 4) * double(x[j]);
+            const double* c = inputColumns + j * ROWS;
+#pragma GCC unroll 4
+            for (int r = 0; r < V; ++r) even[r] += loadDoubles(c + r * DOUBLE_LANES) * double(x[j]);
         }
-        lo0 += loadDouble4(matrix) * s[0] + loadDouble4(matrix + 8) * s[1];
-        hi0 += loadDouble4(matrix + 4) * s[0] + loadDouble4(matrix + 12) * s[1];
-        lo1 += loadDouble4(matrix + 16) * s[2] + loadDouble4(matrix + 24) * s[3];
-        hi1 += loadDouble4(matrix + 20) * s[2] + loadDouble4(matrix + 28) * s[3];
-        s = lo0 + lo1;
-        Float4 y = __builtin_convertvector(hi0 + hi1, Float4);
-        __builtin_memcpy(out, &y, sizeof y);
+        double next[ROWS];
+#pragma GCC unroll 4
+        for (int r = 0; r < V; ++r) {
+            const double* c = matrix + r * DOUBLE_LANES;
+            even[r] += loadDoubles(c) * s[0] + loadDoubles(c + ROWS) * s[1];
+            odd[r] += loadDoubles(c + 2 * ROWS) * s[2] + loadDoubles(c + 3 * ROWS) * s[3];
+            storeDoubles(next + r * DOUBLE_LANES, even[r] + odd[r]);
+        }
+        for (int k = 0; k < 4; ++k) s[k] = next[k], out[k] = float(next[4 + k]);
     }
-    storeDouble4(state, s);
+    for (int k = 0; k < 4; ++k) state[k] = s[k];
 }
 
-// The two halves of x run as separate recurrences, side by side with a second
-// frequency's: a vector holds (a, first half), (a, second half), (b, first),
-// (b, second), so each recurrence waits on one multiply-add per two samples of
-// x. Each half's result s1 - e^{-iw}s2 is its DFT up to a common turn; the second
-// half's is turned by e^{-iwH} (H = length / 2, found by squaring) and added.
+// The two halves of x run as separate recurrences side by side: lanes hold
+// (frequency, first half) and (frequency, second half) in turn, so each
+// recurrence waits on one multiply-add per two samples of x. Each half's result
+// s1 - e^{-iw}s2 is its DFT up to a common turn; the second half's is turned by
+// e^{-iwH} (H = length / 2, found by squaring) and added.
+ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, DoubleV (&p)[6], DoubleV (&q)[6]) {
+    enum { PER_VECTOR = DOUBLE_LANES / 2 };  // frequencies
+    DoubleV c[6];
+    for (int k = 0; k < 6; ++k)
+        for (int l = 0; l < DOUBLE_LANES; ++l) c[k][l] = 2 * cosW[k * PER_VECTOR + l / 2];
+    // Named, so that all twelve stay in registers.
+    DoubleV p0 = DoubleV{} + 0.0, p1 = p0, p2 = p0, p3 = p0, p4 = p0, p5 = p0;
+    DoubleV q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0;
+    size_t n = 0;
+    for (; n + 2 <= half; n += 2) {
+        DoubleV v;
+        for (int l = 0; l < DOUBLE_LANES; ++l) v[l] = x[n + (l % 2) * half];
+        q0 = c[0] * p0 + (v - q0), q1 = c[1] * p1 + (v - q1), q2 = c[2] * p2 + (v - q2);
+        q3 = c[3] * p3 + (v - q3), q4 = c[4] * p4 + (v - q4), q5 = c[5] * p5 + (v - q5);
+        for (int l = 0; l < DOUBLE_LANES; ++l) v[l] = x[n + 1 + (l % 2) * half];
+        p0 = c[0] * q0 + (v - p0), p1 = c[1] * q1 + (v - p1), p2 = c[2] * q2 + (v - p2);
+        p3 = c[3] * q3 + (v - p3), p4 = c[4] * q4 + (v - p4), p5 = c[5] * q5 + (v - p5);
+    }
+    if (n < half) {
+        DoubleV v;
+        for (int l = 0; l < DOUBLE_LANES; ++l) v[l] = x[n + (l % 2) * half];
+        DoubleV t0 = c[0] * p0 + (v - q0), t1 = c[1] * p1 + (v - q1), t2 = c[2] * p2 + (v - q2);
+        DoubleV t3 = c[3] * p3 + (v - q3), t4 = c[4] * p4 + (v - q4), t5 = c[5] * p5 + (v - q5);
+        q0 = p0, q1 = p1, q2 = p2, q3 = p3, q4 = p4, q5 = p5;
+        p0 = t0, p1 = t1, p2 = t2, p3 = t3, p4 = t4, p5 = t5;
+    }
+    p[0] = p0, p[1] = p1, p[2] = p2, p[3] = p3, p[4] = p4, p[5] = p5;
+    q[0] = q0, q[1] = q1, q[2] = q2, q[3] = q3, q[4] = q4, q[5] = q5;
+}
+
 void powersBody(const double* x, size_t length, const double* omega, int count, double* power) {
-    enum { PAIRS = 6 };
-    static_assert(PAIRS * 2 == Q24_MOST_POWERS, "six pairs of frequencies");
+    enum { PER_PASS = 6 * DOUBLE_LANES / 2 };
     double cosW[Q24_MOST_POWERS], sinW[Q24_MOST_POWERS];
     for (int k = 0; k < Q24_MOST_POWERS; ++k) {
         // Unused lanes run at a quarter of the rate, where they stay bounded.
         cosW[k] = k < count ? __builtin_cos(omega[k]) : 0.0;
         sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
     }
-    Double4 c[PAIRS];
-    for (int k = 0; k < PAIRS; ++k) {
-        double a = 2 * cosW[2 * k], b = 2 * cosW[2 * k + 1];
-        c[k] = Double4{a, a, b, b};
-    }
-    // Named, so that all twelve stay in registers.
-    Double4 p0 = {0, 0, 0, 0}, p1 = p0, p2 = p0, p3 = p0, p4 = p0, p5 = p0;
-    Double4 q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0;
     const size_t half = length / 2;
-    // Two samples a turn, p and q taking turns as the newer value: nothing to move.
-    size_t n = 0;
-    for (; n + 2 <= half; n += 2) {
-        Double4 v = {x[n], x[n + half], x[n], x[n + half]};
-        q0 = c[0] * p0 + (v - q0), q1 = c[1] * p1 + (v - q1), q2 = c[2] * p2 + (v - q2);
-        q3 = c[3] * p3 + (v - q3), q4 = c[4] * p4 + (v - q4), q5 = c[5] * p5 + (v - q5);
-        v = Double4{x[n + 1], x[n + 1 + half], x[n + 1], x[n + 1 + half]};
-        p0 = c[0] * q0 + (v - p0), p1 = c[1] * q1 + (v - p1), p2 = c[2] * q2 + (v - p2);
-        p3 = c[3] * q3 + (v - p3), p4 = c[4] * q4 + (v - p4), p5 = c[5] * q5 + (v - p5);
+    // The state of each frequency's two halves.
+    double s1[Q24_MOST_POWERS][2], s2[Q24_MOST_POWERS][2];
+    for (int first = 0; first < count; first += PER_PASS) {
+        DoubleV p[6], q[6];
+        powersPass(x, half, cosW + first, p, q);
+        for (int k = 0; k < PER_PASS; ++k)
+            for (int h = 0; h < 2; ++h) {
+                s1[first + k][h] = p[k / (DOUBLE_LANES / 2)][2 * (k % (DOUBLE_LANES / 2)) + h];
+                s2[first + k][h] = q[k / (DOUBLE_LANES / 2)][2 * (k % (DOUBLE_LANES / 2)) + h];
+            }
     }
-    if (n < half) {
-        Double4 v = {x[n], x[n + half], x[n], x[n + half]};
-        Double4 t0 = c[0] * p0 + (v - q0), t1 = c[1] * p1 + (v - q1), t2 = c[2] * p2 + (v - q2);
-        Double4 t3 = c[3] * p3 + (v - q3), t4 = c[4] * p4 + (v - q4), t5 = c[5] * p5 + (v - q5);
-        q0 = p0, q1 = p1, q2 = p2, q3 = p3, q4 = p4, q5 = p5;
-        p0 = t0, p1 = t1, p2 = t2, p3 = t3, p4 = t4, p5 = t5;
-    }
-    const Double4 p[PAIRS] = {p0, p1, p2, p3, p4, p5}, q[PAIRS] = {q0, q1, q2, q3, q4, q5};
-    // e^{-iwH} for each frequency, four at a time.
+    // e^{-iwH} for each frequency, by squaring.
     double turnRe[Q24_MOST_POWERS], turnIm[Q24_MOST_POWERS];
-    for (int k = 0; k < Q24_MOST_POWERS; k += 4) {
-        Double4 baseRe = loadDouble4(cosW + k), baseIm = -loadDouble4(sinW + k);
-        Double4 re = {1, 1, 1, 1}, im = {0, 0, 0, 0};
+    for (int k = 0; k < Q24_MOST_POWERS; k += DOUBLE_LANES) {
+        DoubleV baseRe = loadDoubles(cosW + k), baseIm = -loadDoubles(sinW + k);
+        DoubleV re = DoubleV{} + 1.0, im = DoubleV{} + 0.0;
         for (size_t e = half; e > 0; e >>= 1) {
             if (e & 1) {
-                Double4 r = re * baseRe - im * baseIm;
+                DoubleV r = re * baseRe - im * baseIm;
                 im = re * baseIm + im * baseRe;
                 re = r;
             }
-            Double4 r = baseRe * baseRe - baseIm * baseIm;
+            DoubleV r = baseRe * baseRe - baseIm * baseIm;
             baseIm = 2 * baseRe * baseIm;
             baseRe = r;
         }
-        storeDouble4(turnRe + k, re);
-        storeDouble4(turnIm + k, im);
+        storeDoubles(turnRe + k, re);
+        storeDoubles(turnIm + k, im);
     }
     for (int k = 0; k < count; ++k) {
-        int lane = 2 * (k % 2);
-        double s1First = p[k / 2][lane], s2First = q[k / 2][lane];
-        double s1Second = p[k / 2][lane + 1], s2Second = q[k / 2][lane + 1];
-        double firstRe = s1First - cosW[k] * s2First, firstIm = sinW[k] * s2First;
-        double secondRe = s1Second - cosW[k] * s2Second, secondIm = sinW[k] * s2Second;
+        double firstRe = s1[k][0] - cosW[k] * s2[k][0], firstIm = sinW[k] * s2[k][0];
+        double secondRe = s1[k][1] - cosW[k] * s2[k][1], secondIm = sinW[k] * s2[k][1];
         double re = firstRe + turnRe[k] * secondRe - turnIm[k] * secondIm;
         double im = firstIm + turnRe[k] * secondIm + turnIm[k] * secondRe;
         power[k] = re * re + im * im;
