@@ -91,6 +91,26 @@ uint32_t convertEach(const uint8_t* bytes, uint32_t count, uint32_t frameSize, O
     }
 }
 
+// 16-bit frames of one or two channels on a little-endian machine: each frame as
+// one word of its own width, whose low 16 bits are the first channel's sample,
+// in a loop of whole words that the compiler vectorises (the bytes one by one at
+// a stride of four it does not).
+template <typename Word>
+uint32_t firstOf16BitFrames(const uint8_t* bytes, uint32_t count, float* out) {
+    for (uint32_t k = 0; k < count; ++k) {
+        Word word;
+        std::memcpy(&word, bytes + size_t(k) * sizeof word, sizeof word);
+        out[k] = float(int16_t(uint16_t(word))) * (1.0f / 32768);
+    }
+    return count;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const bool LITTLE_ENDIAN_HOST = true;
+#else
+const bool LITTLE_ENDIAN_HOST = false;
+#endif
+
 // The float conversion's one body, decided per call, not per frame. 16-bit
 // containers, by far the most common, get a loop of their own: v·2^16·2^-31 in
 // double, rounded to float and clamped, is v / 32768 exactly.
@@ -104,6 +124,8 @@ __attribute__((always_inline)) inline uint32_t floatFramesBody(const SampleLayou
         return convertEach(bytes, count, size, out, [](const uint8_t* p) { return float(int(p[0]) - 128) * (1.0f / 128); });
     case ENCODING_SIGNED_MSB: {
         const uint32_t width = layout.msbOffset + 1;
+        if (width == 2 && LITTLE_ENDIAN_HOST && size == 2) return firstOf16BitFrames<uint16_t>(bytes, count, out);
+        if (width == 2 && LITTLE_ENDIAN_HOST && size == 4) return firstOf16BitFrames<uint32_t>(bytes, count, out);
         if (width == 2)
             return convertEach(bytes, count, size, out,
                                [](const uint8_t* p) { return float(int16_t(p[0] | p[1] << 8)) * (1.0f / 32768); });
