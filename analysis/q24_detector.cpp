@@ -181,8 +181,7 @@ void Q24Detector::feedBank(const float* samples, size_t count) {
         if (run > count) run = count;
         // The frame's samples stay in band, one sub-block after the other in a ring.
         double* x = band.data() + ((newest + 1) % FRAME_BLOCKS) * blockLength + position;
-        for (size_t n = 0; n < run; ++n) x[n] = samples[n];
-        energy += kernels->filter(bank, samples, run);
+        energy += kernels->filter(bank, samples, run, x);
         samples += run;
         count -= run;
         position += uint32_t(run);

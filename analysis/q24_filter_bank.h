@@ -34,8 +34,9 @@ struct Q24Rotation {
 struct Q24Kernels {
     const char* name;
     bool (*available)();
-    // The filters over x[0..count); returns the samples' energy, Σ x².
-    double (*filter)(Q24FilterBank& bank, const float* x, size_t count);
+    // The filters over x[0..count); the samples go to copy as doubles, and the
+    // return value is their energy, Σ x².
+    double (*filter)(Q24FilterBank& bank, const float* x, size_t count, double* copy);
     // The sub-block's DFTs (bins 0 to turned - 1, turned a multiple of four) from
     // the filters' state, times the reference: out holds re, im pairs. Then the
     // reference steps (with one Newton step back to the unit circle) and the

@@ -63,18 +63,23 @@ ALWAYS_INLINE void filterPass(Q24FilterBank& bank, int first, const float* x, si
     storeFloats(b, q0), storeFloats(b + L, q1), storeFloats(b + 2 * L, q2), storeFloats(b + 3 * L, q3);
 }
 
-double filterBody(Q24FilterBank& bank, const float* x, size_t count) {
+double filterBody(Q24FilterBank& bank, const float* x, size_t count, double* copy) {
     for (int first = 0; first < Q24_BANK_BINS; first += 4 * FLOAT_LANES) filterPass(bank, first, x, count);
-    // The energy in double, sums side by side (a float's square is exact in double).
+    // The copy, and the energy in double, sums side by side (a float's square is
+    // exact in double).
     DoubleV sums = DoubleV{} + 0.0;
     size_t n = 0;
     for (; n + DOUBLE_LANES <= count; n += DOUBLE_LANES) {
         DoubleV v = widened(x + n);
+        storeDoubles(copy + n, v);
         sums += v * v;
     }
     double energy = 0;
     for (int k = 0; k < DOUBLE_LANES; ++k) energy += sums[k];
-    for (; n < count; ++n) energy += double(x[n]) * double(x[n]);
+    for (; n < count; ++n) {
+        copy[n] = x[n];
+        energy += double(x[n]) * double(x[n]);
+    }
     return energy;
 }
 
@@ -87,10 +92,18 @@ void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* ou
         DoubleV im = loadDoubles(rotation.sinW + b) * s2;
         DoubleV rRe = loadDoubles(rotation.re + b), rIm = loadDoubles(rotation.im + b);
         DoubleV outRe = rRe * re - rIm * im, outIm = rRe * im + rIm * re;
-        for (int k = 0; k < DOUBLE_LANES; ++k) {
-            out[2 * (b + k)] = outRe[k];
-            out[2 * (b + k) + 1] = outIm[k];
-        }
+        // Interleaved, re and im of each bin side by side.
+#if Q24_VECTOR_BYTES == 32
+        typedef long long Index __attribute__((vector_size(32)));
+        DoubleV low = __builtin_shuffle(outRe, outIm, Index{0, 4, 1, 5});
+        DoubleV high = __builtin_shuffle(outRe, outIm, Index{2, 6, 3, 7});
+#else
+        typedef long long Index __attribute__((vector_size(16)));
+        DoubleV low = __builtin_shuffle(outRe, outIm, Index{0, 2});
+        DoubleV high = __builtin_shuffle(outRe, outIm, Index{1, 3});
+#endif
+        storeDoubles(out + 2 * b, low);
+        storeDoubles(out + 2 * b + DOUBLE_LANES, high);
         DoubleV stepRe = loadDoubles(rotation.stepRe + b), stepIm = loadDoubles(rotation.stepIm + b);
         DoubleV nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
         // One Newton step back to the unit circle keeps rounding from piling up.

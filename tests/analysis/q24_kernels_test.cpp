@@ -56,9 +56,13 @@ TEST_P(Q24KernelSet, FilterAndTurnGiveTheDftFromTheStart) {
     for (uint32_t j = 0; j < 3; ++j) {
         const float* block = x.data() + j * M;
         // In two feeds, as a sub-block split between two buffers is.
-        double energy = set().filter(bank, block, 11) + set().filter(bank, block + 11, M - 11);
+        double copy[M];
+        double energy = set().filter(bank, block, 11, copy) + set().filter(bank, block + 11, M - 11, copy + 11);
         double squares = 0;
-        for (uint32_t n = 0; n < M; ++n) squares += double(block[n]) * block[n];
+        for (uint32_t n = 0; n < M; ++n) {
+            squares += double(block[n]) * block[n];
+            EXPECT_EQ(copy[n], block[n]) << "sub-block " << j << ", sample " << n;
+        }
         EXPECT_NEAR(energy, squares, 1e-12 * squares) << "sub-block " << j;
         double out[2 * Q24_BANK_BINS];
         set().turn(bank, rotation, 28, out);
