@@ -160,6 +160,14 @@ void lowPassBody(const double* matrix, uint32_t inputs, double* state, const flo
 // recurrence waits on one multiply-add per two samples of x. Each half's result
 // s1 - e^{-iw}s2 is its DFT up to a common turn; the second half's is turned by
 // e^{-iwH} (H = length / 2, found by squaring) and added.
+ALWAYS_INLINE DoubleV halvesAt(const double* x, size_t n, size_t half) {
+#if Q24_VECTOR_BYTES == 32
+    return DoubleV{x[n], x[n + half], x[n], x[n + half]};
+#else
+    return DoubleV{x[n], x[n + half]};
+#endif
+}
+
 ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, DoubleV (&p)[6], DoubleV (&q)[6]) {
     enum { PER_VECTOR = DOUBLE_LANES / 2 };  // frequencies
     DoubleV c[6];
@@ -170,17 +178,15 @@ ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, 
     DoubleV q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0;
     size_t n = 0;
     for (; n + 2 <= half; n += 2) {
-        DoubleV v;
-        for (int l = 0; l < DOUBLE_LANES; ++l) v[l] = x[n + (l % 2) * half];
+        DoubleV v = halvesAt(x, n, half);
         q0 = c[0] * p0 + (v - q0), q1 = c[1] * p1 + (v - q1), q2 = c[2] * p2 + (v - q2);
         q3 = c[3] * p3 + (v - q3), q4 = c[4] * p4 + (v - q4), q5 = c[5] * p5 + (v - q5);
-        for (int l = 0; l < DOUBLE_LANES; ++l) v[l] = x[n + 1 + (l % 2) * half];
+        v = halvesAt(x, n + 1, half);
         p0 = c[0] * q0 + (v - p0), p1 = c[1] * q1 + (v - p1), p2 = c[2] * q2 + (v - p2);
         p3 = c[3] * q3 + (v - p3), p4 = c[4] * q4 + (v - p4), p5 = c[5] * q5 + (v - p5);
     }
     if (n < half) {
-        DoubleV v;
-        for (int l = 0; l < DOUBLE_LANES; ++l) v[l] = x[n + (l % 2) * half];
+        DoubleV v = halvesAt(x, n, half);
         DoubleV t0 = c[0] * p0 + (v - q0), t1 = c[1] * p1 + (v - q1), t2 = c[2] * p2 + (v - q2);
         DoubleV t3 = c[3] * p3 + (v - q3), t4 = c[4] * p4 + (v - q4), t5 = c[5] * p5 + (v - q5);
         q0 = p0, q1 = p1, q2 = p2, q3 = p3, q4 = p4, q5 = p5;
