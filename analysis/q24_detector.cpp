@@ -214,13 +214,9 @@ void Q24Detector::endBlock() {
 // four pairs of the frame (in a fixed order, so the sums do not depend on where
 // the signal started).
 void Q24Detector::sumFrame() {
-    const double* __restrict previous = &ring[(newest + FRAME_BLOCKS - 1) % FRAME_BLOCKS][0].re;
-    const double* __restrict last = &ring[newest][0].re;
-    double* __restrict pair = &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re;
-    for (int k = 0; k < 2 * TURNED_BINS; ++k) pair[k] = previous[k] + last[k];
-    const double *p0 = &pairSum[0][0].re, *p1 = &pairSum[1][0].re, *p2 = &pairSum[2][0].re, *p3 = &pairSum[3][0].re;
-    double* __restrict sum = &frameSum[0].re;
-    for (int k = 0; k < 2 * TURNED_BINS; ++k) sum[k] = (p0[k] + p1[k]) + (p2[k] + p3[k]);
+    const double* const pairs[4] = {&pairSum[0][0].re, &pairSum[1][0].re, &pairSum[2][0].re, &pairSum[3][0].re};
+    kernels->sumFrame(&ring[(newest + FRAME_BLOCKS - 1) % FRAME_BLOCKS][0].re, &ring[newest][0].re,
+                      &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re, pairs, &frameSum[0].re, 2 * TURNED_BINS);
 }
 
 void Q24Detector::finish() {

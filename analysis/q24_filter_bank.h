@@ -47,6 +47,10 @@ struct Q24Kernels {
     // as the matrix's columns (8 rows: state, then outputs) times the state and
     // the inputs. Writes four floats per group to out.
     void (*lowPass)(const double* matrix, uint32_t inputs, double* state, const float* x, size_t groups, float* out);
+    // pair = previous + last, and frame = (pairs[0] + pairs[1]) + (pairs[2] +
+    // pairs[3]), over count doubles (a multiple of four); pair is one of pairs.
+    void (*sumFrame)(const double* previous, const double* last, double* pair, const double* const pairs[4],
+                     double* frame, int count);
     // power[k] = |Σ x[n]·e^{-i·omega[k]·n}|² over x[0..length), length even,
     // for up to Q24_MOST_POWERS frequencies (radians per sample, in (0, π)).
     void (*powers)(const double* x, size_t length, const double* omega, int count, double* power);

@@ -15,11 +15,11 @@ bool hasAvx2AndFma() {
 
 }  // namespace
 
-const Q24Kernels Q24KernelsAvx2 = {"avx2", hasAvx2AndFma, filterBody, turnBody, lowPassBody, powersBody};
+const Q24Kernels Q24KernelsAvx2 = {"avx2", hasAvx2AndFma, filterBody, turnBody, lowPassBody, sumFrameBody, powersBody};
 #else
 namespace {
 bool never() { return false; }
 }  // namespace
 
-const Q24Kernels Q24KernelsAvx2 = {"avx2", never, nullptr, nullptr, nullptr, nullptr};
+const Q24Kernels Q24KernelsAvx2 = {"avx2", never, nullptr, nullptr, nullptr, nullptr, nullptr};
 #endif

@@ -111,10 +111,20 @@ void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* ou
         storeDoubles(rotation.re + b, nextRe * scale);
         storeDoubles(rotation.im + b, nextIm * scale);
     }
+    // Unrolled: as a loop it becomes a call of memset, slow for so few bytes.
+#pragma GCC unroll 8
     for (int b = 0; b < Q24_BANK_BINS; b += FLOAT_LANES) {
         storeFloats(bank.s1 + b, FloatV{});
         storeFloats(bank.s2 + b, FloatV{});
     }
+}
+
+void sumFrameBody(const double* previous, const double* last, double* pair, const double* const pairs[4], double* frame,
+                  int count) {
+    for (int k = 0; k < count; k += DOUBLE_LANES) storeDoubles(pair + k, loadDoubles(previous + k) + loadDoubles(last + k));
+    for (int k = 0; k < count; k += DOUBLE_LANES)
+        storeDoubles(frame + k, (loadDoubles(pairs[0] + k) + loadDoubles(pairs[1] + k)) +
+                                    (loadDoubles(pairs[2] + k) + loadDoubles(pairs[3] + k)));
 }
 
 // Per group: the inputs' columns first (they do not wait for the state), in two
