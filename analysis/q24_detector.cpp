@@ -33,6 +33,8 @@ const double FILTER_CUTOFF = 3700;
 // half that rate has passed the low-pass 23 dB down or more (26 dB at the highest
 // bin, 3266 Hz).
 const uint32_t LOWEST_BANK_RATE = 11025;
+// The bins turned at the end of a sub-block: those in use, to a whole vector of four.
+const int TURNED_BINS = (Q24Detector::USED_BINS + 3) / 4 * 4;
 const double MIN_AMPLITUDE = 0.0022387; // -53 dBFS: 8 dB below the quietest key, 7 above the loudest rejection
 const double RELATIVE_PEAK = 0.25;      // 6 dB, in power
 const double FREQUENCY_TOLERANCE = 0.025;
@@ -84,7 +86,6 @@ const double HARMONIC_CLEARANCE = 150;  // Hz between a low tone's harmonic and 
 const double MIN_RESPONSE = 0.6;
 
 static_assert(int(Q24Detector::BINS) == int(Q24_BANK_BINS), "one bank of filters");
-static_assert(int(Q24Detector::USED_BINS) <= int(Q24_FILTERED_BINS), "every bin in use filtered");
 static_assert(PITCH_CANDIDATES * 6 <= Q24_MOST_POWERS, "the voicing's frequencies in one pass");
 
 uint32_t decimationFor(uint32_t rate) {
@@ -116,7 +117,6 @@ bool Q24Detector::setRate(uint32_t rate) {
     rate = sampleRate;
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
-    blockSamples.assign(blockLength, 0.0f);
     hann.resize(band.size());
     for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * PI * (k + 0.5) / hann.size()));
     for (int b = 0; b < BINS; ++b) {
@@ -130,8 +130,6 @@ bool Q24Detector::setRate(uint32_t rate) {
         binUsable[b] = frequency < HARMONIC_LIMIT * rate;
         rotation.stepRe[b] = std::cos(w * blockLength);
         rotation.stepIm[b] = -std::sin(w * blockLength);
-        rotation.halfRe[b] = std::cos(w * (blockLength / 2));
-        rotation.halfIm[b] = -std::sin(w * (blockLength / 2));
     }
     reset();
     return true;
@@ -140,8 +138,9 @@ bool Q24Detector::setRate(uint32_t rate) {
 void Q24Detector::reset() {
     lowPass.clear();
     for (int b = 0; b < BINS; ++b) {
-        // e^{-iw(H - 1)}: the end of the first sub-block's halves.
-        double angle = omega[b] * (double((blockLength + 1) / 2) - 1);
+        bank.s1[b] = bank.s2[b] = 0;
+        // e^{-iw(M - 1)}: the first sub-block's end.
+        double angle = omega[b] * (double(blockLength) - 1);
         rotation.re[b] = std::cos(angle);
         rotation.im[b] = -std::sin(angle);
     }
@@ -182,8 +181,7 @@ void Q24Detector::feedBank(const float* samples, size_t count) {
         if (run > count) run = count;
         // The frame's samples stay in band, one sub-block after the other in a ring.
         double* x = band.data() + ((newest + 1) % FRAME_BLOCKS) * blockLength + position;
-        energy += kernels->copy(samples, run, x);
-        std::copy(samples, samples + run, blockSamples.begin() + position);
+        energy += kernels->filter(bank, samples, run, x);
         samples += run;
         count -= run;
         position += uint32_t(run);
@@ -193,7 +191,7 @@ void Q24Detector::feedBank(const float* samples, size_t count) {
 
 void Q24Detector::endBlock() {
     newest = (newest + 1) % FRAME_BLOCKS;
-    kernels->subBlock(bank, rotation, blockSamples.data(), blockLength, &ring[newest][0].re);
+    kernels->turn(bank, rotation, TURNED_BINS, &ring[newest][0].re);
     ringEnergy[newest] = energy;
     energy = 0;
     position = 0;
@@ -218,7 +216,7 @@ void Q24Detector::endBlock() {
 void Q24Detector::sumFrame() {
     const double* const pairs[4] = {&pairSum[0][0].re, &pairSum[1][0].re, &pairSum[2][0].re, &pairSum[3][0].re};
     kernels->sumFrame(&ring[(newest + FRAME_BLOCKS - 1) % FRAME_BLOCKS][0].re, &ring[newest][0].re,
-                      &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re, pairs, &frameSum[0].re, 2 * Q24_FILTERED_BINS);
+                      &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re, pairs, &frameSum[0].re, 2 * TURNED_BINS);
 }
 
 void Q24Detector::finish() {

@@ -223,7 +223,6 @@ private:
     bool binUsable[BINS] = {};
     Q24FilterBank bank = {};
     Q24Rotation rotation = {};
-    std::vector<float> blockSamples;  // the sub-block under way, for the filters at its end
     std::vector<double> hann;          // the window for the harmonics beside the tones
     mutable std::vector<double> frameScratch;
     std::vector<double> band;  // the frame's samples after the low-pass, by sub-block in the ring's order

@@ -9,7 +9,7 @@ bool always() { return true; }
 
 }  // namespace
 
-const Q24Kernels Q24KernelsBaseline = {"baseline", always, copyBody, subBlockBody, lowPassBody, sumFrameBody, powersBody};
+const Q24Kernels Q24KernelsBaseline = {"baseline", always, filterBody, turnBody, lowPassBody, sumFrameBody, powersBody};
 
 const Q24Kernels* const Q24KernelSets[Q24_KERNEL_SETS] = {&Q24KernelsAvx2, &Q24KernelsBaseline};
 

@@ -1,8 +1,8 @@
 #pragma once
-// The loops of the q24 detector that run for every sample or sub-block: the
-// Goertzel filters in float over a sub-block, its results turned to the signal's
-// phase reference, the frame sums, the low-pass that takes rates above 8400 Hz
-// down to the bank's rate, and the powers the voicing test measures.
+// The loops of the q24 detector that run for every sample or sub-block: 32
+// Goertzel filters in float over a sub-block, the sub-block's results turned to
+// the signal's phase reference, and the low-pass that takes rates above 8400 Hz
+// down to the bank's rate.
 //
 // One body (q24_filter_bank_body.h) compiled twice: for the target's baseline
 // and, on x86-64, with AVX2 and FMA; Q24Detector takes the first set the
@@ -12,36 +12,36 @@
 #include <cstddef>
 #include <cstdint>
 
-// Bins 0 to 27 are filtered and turned (25 are used), seven vectors of four
-// bins' two halves.
-enum { Q24_BANK_BINS = 32, Q24_FILTERED_BINS = 28, Q24_LOW_PASS_ROWS = 8, Q24_MOST_POWERS = 12 };
+enum { Q24_BANK_BINS = 32, Q24_LOW_PASS_ROWS = 8, Q24_MOST_POWERS = 12 };
 
-// The filters' coefficients 2·cos(w), in float: over a sub-block of at most 28
-// samples at the bank's rate (55 at the most) float keeps a tone's result to 1e-6.
+// The filters' state and coefficients 2·cos(w), in float: over a sub-block of
+// at most 28 samples (at the bank's rate) float keeps a tone's result to 1e-6.
 struct Q24FilterBank {
     float coefficient[Q24_BANK_BINS];
+    float s1[Q24_BANK_BINS];
+    float s2[Q24_BANK_BINS];
 };
 
-// Each bin's phase reference e^{-iw(jM + H - 1)} for the sub-block j under way
-// (H = ceil(M / 2), the halves' length), its step e^{-iwM} from one sub-block to
-// the next, the second half's turn e^{-iw·floor(M / 2)}, and cos(w), sin(w); in
-// double, as the reference is carried over the whole signal.
+// Each bin's phase reference e^{-iw(jM + M - 1)} for the sub-block j under way, its
+// step e^{-iwM} from one sub-block to the next, and cos(w), sin(w); in double,
+// as the reference is carried over the whole signal.
 struct Q24Rotation {
     double re[Q24_BANK_BINS], im[Q24_BANK_BINS];
     double stepRe[Q24_BANK_BINS], stepIm[Q24_BANK_BINS];
-    double halfRe[Q24_BANK_BINS], halfIm[Q24_BANK_BINS];
     double cosW[Q24_BANK_BINS], sinW[Q24_BANK_BINS];
 };
 
 struct Q24Kernels {
     const char* name;
     bool (*available)();
-    // x[0..count) to out as doubles; returns their energy, Σ x².
-    double (*copy)(const float* x, size_t count, double* out);
-    // The DFTs of the sub-block x[0..length) at bins 0 to Q24_FILTERED_BINS - 1,
-    // times the reference: out holds re, im pairs. Then the reference steps,
-    // with one Newton step back to the unit circle.
-    void (*subBlock)(const Q24FilterBank& bank, Q24Rotation& rotation, const float* x, uint32_t length, double* out);
+    // The filters over x[0..count); the samples go to copy as doubles, and the
+    // return value is their energy, Σ x².
+    double (*filter)(Q24FilterBank& bank, const float* x, size_t count, double* copy);
+    // The sub-block's DFTs (bins 0 to turned - 1, turned a multiple of four) from
+    // the filters' state, times the reference: out holds re, im pairs. Then the
+    // reference steps (with one Newton step back to the unit circle) and the
+    // filters start again from zero.
+    void (*turn)(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out);
     // A linear filter in blocks (Q24LowPass): each group of `inputs` samples of x
     // and the four state values give the next state and four outputs, all eight
     // as the matrix's columns (8 rows: state, then outputs) times the state and

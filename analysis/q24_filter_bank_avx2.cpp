@@ -15,7 +15,7 @@ bool hasAvx2AndFma() {
 
 }  // namespace
 
-const Q24Kernels Q24KernelsAvx2 = {"avx2", hasAvx2AndFma, copyBody, subBlockBody, lowPassBody, sumFrameBody, powersBody};
+const Q24Kernels Q24KernelsAvx2 = {"avx2", hasAvx2AndFma, filterBody, turnBody, lowPassBody, sumFrameBody, powersBody};
 #else
 namespace {
 bool never() { return false; }

@@ -34,107 +34,62 @@ ALWAYS_INLINE DoubleV widened(const float* p) {
     return __builtin_convertvector(v, DoubleV);
 }
 
-double copyBody(const float* x, size_t count, double* out) {
-    // The energy in double, sums side by side (a float's square is exact in double).
+// Four vectors of filters from the first: s = c·s1 + (x - s2), where x - s2 does
+// not wait for the previous sample's result, so each recurrence waits on one
+// multiply-add per sample and the four run side by side; two samples a turn, p
+// and q taking turns as the newer value, so nothing is moved.
+ALWAYS_INLINE void filterPass(Q24FilterBank& bank, int first, const float* x, size_t count) {
+    enum { L = FLOAT_LANES };
+    float* a = bank.s1 + first;
+    float* b = bank.s2 + first;
+    const float* k = bank.coefficient + first;
+    FloatV c0 = loadFloats(k), c1 = loadFloats(k + L), c2 = loadFloats(k + 2 * L), c3 = loadFloats(k + 3 * L);
+    FloatV p0 = loadFloats(a), p1 = loadFloats(a + L), p2 = loadFloats(a + 2 * L), p3 = loadFloats(a + 3 * L);
+    FloatV q0 = loadFloats(b), q1 = loadFloats(b + L), q2 = loadFloats(b + 2 * L), q3 = loadFloats(b + 3 * L);
+    size_t n = 0;
+    for (; n + 2 <= count; n += 2) {
+        FloatV v = FloatV{} + x[n];
+        q0 = c0 * p0 + (v - q0), q1 = c1 * p1 + (v - q1), q2 = c2 * p2 + (v - q2), q3 = c3 * p3 + (v - q3);
+        v = FloatV{} + x[n + 1];
+        p0 = c0 * q0 + (v - p0), p1 = c1 * q1 + (v - p1), p2 = c2 * q2 + (v - p2), p3 = c3 * q3 + (v - p3);
+    }
+    if (n < count) {
+        FloatV v = FloatV{} + x[n];
+        FloatV t0 = c0 * p0 + (v - q0), t1 = c1 * p1 + (v - q1), t2 = c2 * p2 + (v - q2), t3 = c3 * p3 + (v - q3);
+        q0 = p0, q1 = p1, q2 = p2, q3 = p3;
+        p0 = t0, p1 = t1, p2 = t2, p3 = t3;
+    }
+    storeFloats(a, p0), storeFloats(a + L, p1), storeFloats(a + 2 * L, p2), storeFloats(a + 3 * L, p3);
+    storeFloats(b, q0), storeFloats(b + L, q1), storeFloats(b + 2 * L, q2), storeFloats(b + 3 * L, q3);
+}
+
+double filterBody(Q24FilterBank& bank, const float* x, size_t count, double* copy) {
+    for (int first = 0; first < Q24_BANK_BINS; first += 4 * FLOAT_LANES) filterPass(bank, first, x, count);
+    // The copy, and the energy in double, sums side by side (a float's square is
+    // exact in double).
     DoubleV sums = DoubleV{} + 0.0;
     size_t n = 0;
     for (; n + DOUBLE_LANES <= count; n += DOUBLE_LANES) {
         DoubleV v = widened(x + n);
-        storeDoubles(out + n, v);
+        storeDoubles(copy + n, v);
         sums += v * v;
     }
     double energy = 0;
     for (int k = 0; k < DOUBLE_LANES; ++k) energy += sums[k];
     for (; n < count; ++n) {
-        out[n] = x[n];
+        copy[n] = x[n];
         energy += double(x[n]) * double(x[n]);
     }
     return energy;
 }
 
-// A vector holds four bins' (two with 16-byte vectors) two halves: the first
-// half's lanes, then the second's.
-enum { HALF_LANES = FLOAT_LANES / 2, PASS_VECTORS = 7, PASS_BINS = PASS_VECTORS * HALF_LANES };
-static_assert(Q24_FILTERED_BINS % PASS_BINS == 0, "whole passes");
-
-// The first half's sample in its lanes, the second's in the others.
-ALWAYS_INLINE FloatV halves(float first, float second) {
-#if Q24_VECTOR_BYTES == 32
-    typedef int Index __attribute__((vector_size(32)));
-    return __builtin_shuffle(first - FloatV{}, second - FloatV{}, Index{0, 1, 2, 3, 8, 9, 10, 11});
-#else
-    typedef int Index __attribute__((vector_size(16)));
-    return __builtin_shuffle(first - FloatV{}, second - FloatV{}, Index{0, 1, 4, 5});
-#endif
-}
-
-// One recurrence step of all seven vectors: s = c·s1 - (s2 - x), where s2 - x
-// does not wait for the previous step, so each waits on one multiply-add; P holds
-// s1 and Q s2, and Q takes the new value (the next step swaps their parts). The
-// coefficients and the samples are read from memory as the step needs them:
-// the fourteen states take the registers.
-#define Q24_STEP(P, Q, V)                                                                                     \
-    Q##0 = c[0] * P##0 - (Q##0 - V), Q##1 = c[1] * P##1 - (Q##1 - V), Q##2 = c[2] * P##2 - (Q##2 - V),        \
-    Q##3 = c[3] * P##3 - (Q##3 - V), Q##4 = c[4] * P##4 - (Q##4 - V), Q##5 = c[5] * P##5 - (Q##5 - V),        \
-    Q##6 = c[6] * P##6 - (Q##6 - V)
-
-// The two halves of the sub-block as separate recurrences side by side, each
-// ceil(M/2) samples long: the first from sample 0, the second from floor(M/2)
-// (for an odd M its first sample is the first half's last, so it takes a zero
-// there). Each waits on one multiply-add per two samples of the sub-block.
-// The states go to s1 and s2, a vector's lanes at a time.
-ALWAYS_INLINE void halvesPass(const float* k, const float* x, uint32_t length, float* s1, float* s2) {
-    enum { L = FLOAT_LANES, CHUNK = 16 };
-    FloatV c[PASS_VECTORS];
-    for (int v = 0; v < PASS_VECTORS; ++v)
-        for (int l = 0; l < L; ++l) c[v][l] = k[v * HALF_LANES + l % HALF_LANES];
-    const uint32_t steps = (length + 1) / 2;
-    const float* second = x + length / 2;
-    FloatV p0 = FloatV{}, p1 = p0, p2 = p0, p3 = p0, p4 = p0, p5 = p0, p6 = p0;
-    FloatV q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0, q6 = p0;
-    // The steps' samples, a chunk at a time; an even count of steps before the last chunk.
-    FloatV v[CHUNK];
-    for (uint32_t from = 0; from < steps; from += CHUNK) {
-        uint32_t count = steps - from < uint32_t(CHUNK) ? steps - from : uint32_t(CHUNK);
-        for (uint32_t n = 0; n < count; ++n) v[n] = halves(x[from + n], second[from + n]);
-        if (from == 0 && length % 2) v[0] = halves(x[0], 0.0f);
-        uint32_t n = 0;
-        for (; n + 2 <= count; n += 2) {
-            Q24_STEP(p, q, v[n]);
-            Q24_STEP(q, p, v[n + 1]);
-        }
-        if (n < count) {
-            Q24_STEP(p, q, v[n]);
-            FloatV t0 = p0, t1 = p1, t2 = p2, t3 = p3, t4 = p4, t5 = p5, t6 = p6;
-            p0 = q0, p1 = q1, p2 = q2, p3 = q3, p4 = q4, p5 = q5, p6 = q6;
-            q0 = t0, q1 = t1, q2 = t2, q3 = t3, q4 = t4, q5 = t5, q6 = t6;
-        }
-    }
-    const FloatV p[PASS_VECTORS] = {p0, p1, p2, p3, p4, p5, p6}, q[PASS_VECTORS] = {q0, q1, q2, q3, q4, q5, q6};
-    for (int w = 0; w < PASS_VECTORS; ++w) {
-        storeFloats(s1 + w * L, p[w]);
-        storeFloats(s2 + w * L, q[w]);
-    }
-}
-#undef Q24_STEP
-
-void subBlockBody(const Q24FilterBank& bank, Q24Rotation& rotation, const float* x, uint32_t length, double* out) {
-    // By vector: HALF_LANES bins' first halves, then their second halves.
-    float s1[2 * Q24_FILTERED_BINS], s2[2 * Q24_FILTERED_BINS];
-    for (int first = 0; first < Q24_FILTERED_BINS; first += PASS_BINS)
-        halvesPass(bank.coefficient + first, x, length, s1 + 2 * first, s2 + 2 * first);
-    for (int b = 0; b < Q24_FILTERED_BINS; b += DOUBLE_LANES) {
-        // Each half's s1 - e^{-iw}s2, its DFT up to the turn e^{-iw(H-1)} that
-        // the reference holds; the second half turned by e^{-iw·floor(M/2)}.
-        DoubleV cosW = loadDoubles(rotation.cosW + b), sinW = loadDoubles(rotation.sinW + b);
-        const float* a1 = s1 + 2 * b;
-        const float* a2 = s2 + 2 * b;
-        DoubleV firstS2 = widened(a2), secondS2 = widened(a2 + HALF_LANES);
-        DoubleV firstRe = widened(a1) - cosW * firstS2, firstIm = sinW * firstS2;
-        DoubleV secondRe = widened(a1 + HALF_LANES) - cosW * secondS2, secondIm = sinW * secondS2;
-        DoubleV halfRe = loadDoubles(rotation.halfRe + b), halfIm = loadDoubles(rotation.halfIm + b);
-        DoubleV re = firstRe + (halfRe * secondRe - halfIm * secondIm);
-        DoubleV im = firstIm + (halfRe * secondIm + halfIm * secondRe);
+void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out) {
+    for (int b = 0; b < turned; b += DOUBLE_LANES) {
+        // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
+        // the reference turns it to the start of the signal.
+        DoubleV s1 = widened(bank.s1 + b), s2 = widened(bank.s2 + b);
+        DoubleV re = s1 - loadDoubles(rotation.cosW + b) * s2;
+        DoubleV im = loadDoubles(rotation.sinW + b) * s2;
         DoubleV rRe = loadDoubles(rotation.re + b), rIm = loadDoubles(rotation.im + b);
         DoubleV outRe = rRe * re - rIm * im, outIm = rRe * im + rIm * re;
         // Interleaved, re and im of each bin side by side.
@@ -155,6 +110,12 @@ void subBlockBody(const Q24FilterBank& bank, Q24Rotation& rotation, const float*
         DoubleV scale = 1.5 - 0.5 * (nextRe * nextRe + nextIm * nextIm);
         storeDoubles(rotation.re + b, nextRe * scale);
         storeDoubles(rotation.im + b, nextIm * scale);
+    }
+    // Unrolled: as a loop it becomes a call of memset, slow for so few bytes.
+#pragma GCC unroll 8
+    for (int b = 0; b < Q24_BANK_BINS; b += FLOAT_LANES) {
+        storeFloats(bank.s1 + b, FloatV{});
+        storeFloats(bank.s2 + b, FloatV{});
     }
 }
 

@@ -34,47 +34,45 @@ protected:
     static const Q24Kernels& set() { return *Q24KernelSets[GetParam()]; }
 };
 
-// Three sub-blocks through the filters and the turn, of an even and of an odd
-// length (the halves' lengths differ): each bin's result is the DFT of its
-// sub-block from the signal's start. The copy is exact and gives the energy.
-TEST_P(Q24KernelSet, SubBlocksGiveTheDftFromTheStart) {
-    for (uint32_t M : {28u, 29u, 10u, 55u}) {
-        std::vector<float> x = randomSamples(3 * M, M);
-        Q24FilterBank bank = {};
-        Q24Rotation rotation = {};
-        double omega[Q24_BANK_BINS];
-        for (int b = 0; b < Q24_BANK_BINS; ++b) {
-            omega[b] = PI * (0.05 + 0.9 * b / Q24_BANK_BINS);
-            bank.coefficient[b] = float(2 * std::cos(omega[b]));
-            rotation.cosW[b] = std::cos(omega[b]);
-            rotation.sinW[b] = std::sin(omega[b]);
-            rotation.re[b] = std::cos(omega[b] * ((M + 1) / 2 - 1));
-            rotation.im[b] = -std::sin(omega[b] * ((M + 1) / 2 - 1));
-            rotation.stepRe[b] = std::cos(omega[b] * M);
-            rotation.stepIm[b] = -std::sin(omega[b] * M);
-            rotation.halfRe[b] = std::cos(omega[b] * (M / 2));
-            rotation.halfIm[b] = -std::sin(omega[b] * (M / 2));
+// Three sub-blocks of 28 samples through the filters and the turn: each bin's
+// result is the DFT of its sub-block from the signal's start, and the energy
+// the sum of the squares.
+TEST_P(Q24KernelSet, FilterAndTurnGiveTheDftFromTheStart) {
+    const uint32_t M = 28;
+    std::vector<float> x = randomSamples(3 * M, 1);
+    Q24FilterBank bank = {};
+    Q24Rotation rotation = {};
+    double omega[Q24_BANK_BINS];
+    for (int b = 0; b < Q24_BANK_BINS; ++b) {
+        omega[b] = PI * (0.05 + 0.9 * b / Q24_BANK_BINS);
+        bank.coefficient[b] = float(2 * std::cos(omega[b]));
+        rotation.cosW[b] = std::cos(omega[b]);
+        rotation.sinW[b] = std::sin(omega[b]);
+        rotation.re[b] = std::cos(omega[b] * (M - 1));
+        rotation.im[b] = -std::sin(omega[b] * (M - 1));
+        rotation.stepRe[b] = std::cos(omega[b] * M);
+        rotation.stepIm[b] = -std::sin(omega[b] * M);
+    }
+    for (uint32_t j = 0; j < 3; ++j) {
+        const float* block = x.data() + j * M;
+        // In two feeds, as a sub-block split between two buffers is.
+        double copy[M];
+        double energy = set().filter(bank, block, 11, copy) + set().filter(bank, block + 11, M - 11, copy + 11);
+        double squares = 0;
+        for (uint32_t n = 0; n < M; ++n) {
+            squares += double(block[n]) * block[n];
+            EXPECT_EQ(copy[n], block[n]) << "sub-block " << j << ", sample " << n;
         }
-        for (uint32_t j = 0; j < 3; ++j) {
-            const float* block = x.data() + j * M;
-            // In two calls, as a sub-block split between two buffers is.
-            std::vector<double> copy(M);
-            double energy = set().copy(block, 7, copy.data()) + set().copy(block + 7, M - 7, copy.data() + 7);
-            double squares = 0;
-            for (uint32_t n = 0; n < M; ++n) {
-                squares += double(block[n]) * block[n];
-                EXPECT_EQ(copy[n], block[n]) << M << " samples, sub-block " << j << ", sample " << n;
-            }
-            EXPECT_NEAR(energy, squares, 1e-12 * squares) << M << " samples, sub-block " << j;
-            double out[2 * Q24_BANK_BINS];
-            set().subBlock(bank, rotation, block, M, out);
-            for (int b = 0; b < Q24_FILTERED_BINS; ++b) {
-                std::complex<double> dft = 0;
-                for (uint32_t n = 0; n < M; ++n) dft += double(block[n]) * std::polar(1.0, -omega[b] * double(j * M + n));
-                EXPECT_NEAR(out[2 * b], dft.real(), 3e-5) << M << " samples, sub-block " << j << ", bin " << b;
-                EXPECT_NEAR(out[2 * b + 1], dft.imag(), 3e-5) << M << " samples, sub-block " << j << ", bin " << b;
-            }
+        EXPECT_NEAR(energy, squares, 1e-12 * squares) << "sub-block " << j;
+        double out[2 * Q24_BANK_BINS];
+        set().turn(bank, rotation, 28, out);
+        for (int b = 0; b < 28; ++b) {
+            std::complex<double> dft = 0;
+            for (uint32_t n = 0; n < M; ++n) dft += double(block[n]) * std::polar(1.0, -omega[b] * double(j * M + n));
+            EXPECT_NEAR(out[2 * b], dft.real(), 2e-5) << "sub-block " << j << ", bin " << b;
+            EXPECT_NEAR(out[2 * b + 1], dft.imag(), 2e-5) << "sub-block " << j << ", bin " << b;
         }
+        for (int b = 0; b < Q24_BANK_BINS; ++b) EXPECT_EQ(bank.s1[b] + bank.s2[b], 0.0f) << "the filters start again";
     }
 }
 
@@ -206,6 +204,24 @@ TEST_P(Q24KernelSet, TheBaselinesPressesOnEverySignal) {
             EXPECT_EQ(got[k].startSample, baseline[k].startSample) << c.name << ", " << c.rate << " Hz, press " << k;
             EXPECT_EQ(got[k].endSample, baseline[k].endSample) << c.name << ", " << c.rate << " Hz, press " << k;
         }
+    }
+}
+
+// The phase reference is carried from sub-block to sub-block: after an hour it
+// still puts the keys where they are at the start.
+TEST_P(Q24KernelSet, KeysAfterAnHour) {
+    const uint32_t rate = 8000;
+    std::vector<float> keys = as16Bit(keySignal(rate, {"1D#5", 50, 50, shapeAt(-30, -26, 0.01, -0.01)}));
+    std::vector<Q24Press> atStart = pressesWith(set(), rate, keys);
+    ASSERT_EQ(keysOf(atStart), "1D#5");
+    const size_t hour = size_t(rate) * 3600;
+    std::vector<float> later(hour, 0.0f);
+    later.insert(later.end(), keys.begin(), keys.end());
+    std::vector<Q24Press> afterAnHour = pressesWith(set(), rate, later);
+    ASSERT_EQ(keysOf(afterAnHour), "1D#5");
+    for (size_t k = 0; k < atStart.size(); ++k) {
+        EXPECT_EQ(afterAnHour[k].startSample - hour, atStart[k].startSample) << k;
+        EXPECT_EQ(afterAnHour[k].endSample - hour, atStart[k].endSample) << k;
     }
 }
 
