@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
                     r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n, spread(r, 0), spread(r, 1), r.edges[0], r.edges[1], r.edges[2], r.edges[3]);
     }
     std::printf("],\"expected\":[");
-    uint64_t frameLength = uint64_t(Q24Detector::FRAME_BLOCKS) * uint64_t(std::lround(rate / 400.0));
+    uint64_t frameLength = uint64_t(Q24Detector::FRAME_BLOCKS / 2) * detector.frameStep();
     size_t from = 0;
     for (size_t k = 0; k < expected.size(); ++k) {
         const Expected& e = expected[k];
