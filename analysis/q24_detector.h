@@ -6,10 +6,14 @@
 //
 // How:
 //   - Above 8400 Hz the samples first pass a 4th-order Butterworth low-pass at
-//     3700 Hz (two LowPassBiquad sections), so that the frame energy below means
-//     the telephone band whatever the rate. Up to 8400 Hz they go in as they are.
+//     3700 Hz (two LowPassBiquad sections, run in blocks: Q24LowPass), so that
+//     the frame energy below means the telephone band whatever the rate, and
+//     every step-th output is kept: the largest whole step that divides the rate
+//     and leaves 11025 Hz or more (4 at 44.1 and 48 kHz, 8 at 96 kHz). Below,
+//     "the rate" is the bank's, that step of the input's. Up to 8400 Hz the
+//     samples go in as they are.
 //   - 25 Goertzel filters (the eight tones, their second harmonics and nine guard
-//     frequencies: 447-597 Hz, 1041-1109 Hz, 1733 and 1783 Hz) run over
+//     frequencies: 447-597 Hz, 1041-1109 Hz, 1733 and 1783 Hz), in float, run over
 //     sub-blocks of 2.5 ms (M = round(rate / 400) samples); each sub-block's
 //     result is turned to one phase reference, so sub-blocks add up into longer
 //     DFTs. Every 5 ms (two sub-blocks) the last 20 ms (eight sub-blocks) are one
@@ -90,12 +94,13 @@
 //     leaves no whole frame (README, "The q24 detector", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
-// harmonic at or above 0.45 times the rate is not checked. Per sample: the
-// low-pass above 8400 Hz, 32 multiply-adds (25 filters padded to 32), one square;
-// per 2.5 ms a few hundred operations more, and on frames that pass 1-8 (in keys
-// and what resembles them) a window and up to twelve recurrences over the frame
-// every 10 ms. 39 to 45 M samples per second at 8 kHz on one core of the build
-// machine (bench/bench_detectors_hour).
+// harmonic at or above 0.45 times the rate is not checked. Per sample at the
+// bank's rate: 32 multiply-adds in float (four vectors of eight with AVX2,
+// chosen at run time: q24_filter_bank.h), one square; per input sample above
+// 8400 Hz about ten multiply-adds of the low-pass; per 2.5 ms a few hundred
+// operations more, and on frames that pass 1-8 (in keys and what resembles
+// them) a window and up to twelve recurrences over the frame every 10 ms.
+// SPEED_LINE
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the

@@ -10,15 +10,6 @@ namespace {
 const std::string ALL_KEYS = "123456789*0#ABCD";
 const uint32_t RATE = 8000;
 
-KeyShape shapeAt(double lowDbfs, double highDbfs, double lowOffset = 0, double highOffset = 0) {
-    KeyShape shape;
-    shape.lowAmplitude = amplitudeOfDbfs(lowDbfs);
-    shape.highAmplitude = amplitudeOfDbfs(highDbfs);
-    shape.lowOffset = lowOffset;
-    shape.highOffset = highOffset;
-    return shape;
-}
-
 std::string detectKeys(uint32_t rate, const KeySequence& sequence) {
     return keysOf(detectPresses(rate, as16Bit(keySignal(rate, sequence))));
 }

@@ -138,15 +138,6 @@ struct SignalCase {
     const char* keys;
 };
 
-KeyShape shapeAt(double lowDbfs, double highDbfs, double lowOffset = 0, double highOffset = 0) {
-    KeyShape shape;
-    shape.lowAmplitude = amplitudeOfDbfs(lowDbfs);
-    shape.highAmplitude = amplitudeOfDbfs(highDbfs);
-    shape.lowOffset = lowOffset;
-    shape.highOffset = highOffset;
-    return shape;
-}
-
 Signal keys(uint32_t rate, const char* sequence, double toneMs, KeyShape shape, double noise = 0) {
     Signal signal = keySignal(rate, {sequence, toneMs, 60, shape});
     if (noise > 0) signal.addGaussianNoise(noise, rate);

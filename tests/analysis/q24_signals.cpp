@@ -15,6 +15,15 @@ Signal keySignal(uint32_t rate, const KeySequence& sequence) {
     return signal;
 }
 
+KeyShape shapeAt(double lowDbfs, double highDbfs, double lowOffset, double highOffset) {
+    KeyShape shape;
+    shape.lowAmplitude = amplitudeOfDbfs(lowDbfs);
+    shape.highAmplitude = amplitudeOfDbfs(highDbfs);
+    shape.lowOffset = lowOffset;
+    shape.highOffset = highOffset;
+    return shape;
+}
+
 std::vector<float> as16Bit(const Signal& signal) {
     std::vector<float> out;
     out.reserve(signal.length());

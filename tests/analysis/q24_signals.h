@@ -19,6 +19,9 @@ struct KeySequence {
 
 Signal keySignal(uint32_t rate, const KeySequence& sequence);
 
+// A key's tones at these levels (dBFS per tone) and relative offsets.
+KeyShape shapeAt(double lowDbfs, double highDbfs, double lowOffset = 0, double highOffset = 0);
+
 // Samples as a 16-bit file carries them.
 std::vector<float> as16Bit(const Signal& signal);
 
