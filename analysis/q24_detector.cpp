@@ -125,11 +125,11 @@ bool Q24Detector::setRate(uint32_t rate) {
         double w = 2 * PI * frequency / rate;
         omega[b] = w;
         bank.coefficient[b] = float(2 * std::cos(w));
-        rotation.cosW[b] = std::cos(w);
-        rotation.sinW[b] = std::sin(w);
+        rotation.cosW[b] = float(std::cos(w));
+        rotation.sinW[b] = float(std::sin(w));
         binUsable[b] = frequency < HARMONIC_LIMIT * rate;
-        rotation.stepRe[b] = std::cos(w * blockLength);
-        rotation.stepIm[b] = -std::sin(w * blockLength);
+        rotation.stepRe[b] = float(std::cos(w * blockLength));
+        rotation.stepIm[b] = float(-std::sin(w * blockLength));
     }
     reset();
     return true;
@@ -141,8 +141,8 @@ void Q24Detector::reset() {
         bank.s1[b] = bank.s2[b] = 0;
         // e^{-iw(M - 1)}: the first sub-block's end.
         double angle = omega[b] * (double(blockLength) - 1);
-        rotation.re[b] = std::cos(angle);
-        rotation.im[b] = -std::sin(angle);
+        rotation.re[b] = float(std::cos(angle));
+        rotation.im[b] = float(-std::sin(angle));
     }
     energy = 0;
     position = 0;

@@ -23,12 +23,14 @@ struct Q24FilterBank {
 };
 
 // Each bin's phase reference e^{-iw(jM + M - 1)} for the sub-block j under way, its
-// step e^{-iwM} from one sub-block to the next, and cos(w), sin(w); in double,
-// as the reference is carried over the whole signal.
+// step e^{-iwM} from one sub-block to the next, and cos(w), sin(w). In float:
+// rounding turns the reference by about 1e-7 radians a sub-block, and only the
+// phase between the sub-blocks of one frame is measured, never the phase from
+// the signal's start.
 struct Q24Rotation {
-    double re[Q24_BANK_BINS], im[Q24_BANK_BINS];
-    double stepRe[Q24_BANK_BINS], stepIm[Q24_BANK_BINS];
-    double cosW[Q24_BANK_BINS], sinW[Q24_BANK_BINS];
+    float re[Q24_BANK_BINS], im[Q24_BANK_BINS];
+    float stepRe[Q24_BANK_BINS], stepIm[Q24_BANK_BINS];
+    float cosW[Q24_BANK_BINS], sinW[Q24_BANK_BINS];
 };
 
 struct Q24Kernels {
@@ -37,10 +39,10 @@ struct Q24Kernels {
     // The filters over x[0..count); the samples go to copy as doubles, and the
     // return value is their energy, Σ x².
     double (*filter)(Q24FilterBank& bank, const float* x, size_t count, double* copy);
-    // The sub-block's DFTs (bins 0 to turned - 1, turned a multiple of four) from
-    // the filters' state, times the reference: out holds re, im pairs. Then the
-    // reference steps (with one Newton step back to the unit circle) and the
-    // filters start again from zero.
+    // The sub-block's DFTs (bins 0 to turned - 1, and on to a multiple of eight)
+    // from the filters' state, times the reference: out holds re, im pairs, in
+    // double. Then the reference steps (with one Newton step back to the unit
+    // circle) and the filters start again from zero.
     void (*turn)(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out);
     // A linear filter in blocks (Q24LowPass): each group of `inputs` samples of x
     // and the four state values give the next state and four outputs, all eight

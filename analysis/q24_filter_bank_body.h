@@ -84,32 +84,34 @@ double filterBody(Q24FilterBank& bank, const float* x, size_t count, double* cop
 }
 
 void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out) {
-    for (int b = 0; b < turned; b += DOUBLE_LANES) {
+    typedef long long Pairs __attribute__((vector_size(Q24_VECTOR_BYTES)));
+#if Q24_VECTOR_BYTES == 32
+    const Pairs low = {0, 4, 1, 5}, high = {2, 6, 3, 7};
+#else
+    const Pairs low = {0, 2}, high = {1, 3};
+#endif
+    for (int b = 0; b < turned; b += FLOAT_LANES) {
         // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
         // the reference turns it to the start of the signal.
-        DoubleV s1 = widened(bank.s1 + b), s2 = widened(bank.s2 + b);
-        DoubleV re = s1 - loadDoubles(rotation.cosW + b) * s2;
-        DoubleV im = loadDoubles(rotation.sinW + b) * s2;
-        DoubleV rRe = loadDoubles(rotation.re + b), rIm = loadDoubles(rotation.im + b);
-        DoubleV outRe = rRe * re - rIm * im, outIm = rRe * im + rIm * re;
-        // Interleaved, re and im of each bin side by side.
-#if Q24_VECTOR_BYTES == 32
-        typedef long long Index __attribute__((vector_size(32)));
-        DoubleV low = __builtin_shuffle(outRe, outIm, Index{0, 4, 1, 5});
-        DoubleV high = __builtin_shuffle(outRe, outIm, Index{2, 6, 3, 7});
-#else
-        typedef long long Index __attribute__((vector_size(16)));
-        DoubleV low = __builtin_shuffle(outRe, outIm, Index{0, 2});
-        DoubleV high = __builtin_shuffle(outRe, outIm, Index{1, 3});
-#endif
-        storeDoubles(out + 2 * b, low);
-        storeDoubles(out + 2 * b + DOUBLE_LANES, high);
-        DoubleV stepRe = loadDoubles(rotation.stepRe + b), stepIm = loadDoubles(rotation.stepIm + b);
-        DoubleV nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
+        FloatV s1 = loadFloats(bank.s1 + b), s2 = loadFloats(bank.s2 + b);
+        FloatV re = s1 - loadFloats(rotation.cosW + b) * s2;
+        FloatV im = loadFloats(rotation.sinW + b) * s2;
+        FloatV rRe = loadFloats(rotation.re + b), rIm = loadFloats(rotation.im + b);
+        float outRe[FLOAT_LANES], outIm[FLOAT_LANES];
+        storeFloats(outRe, rRe * re - rIm * im);
+        storeFloats(outIm, rRe * im + rIm * re);
+        // In double, re and im of each bin side by side.
+        for (int k = 0; k < FLOAT_LANES; k += DOUBLE_LANES) {
+            DoubleV dRe = widened(outRe + k), dIm = widened(outIm + k);
+            storeDoubles(out + 2 * (b + k), __builtin_shuffle(dRe, dIm, low));
+            storeDoubles(out + 2 * (b + k) + DOUBLE_LANES, __builtin_shuffle(dRe, dIm, high));
+        }
+        FloatV stepRe = loadFloats(rotation.stepRe + b), stepIm = loadFloats(rotation.stepIm + b);
+        FloatV nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
         // One Newton step back to the unit circle keeps rounding from piling up.
-        DoubleV scale = 1.5 - 0.5 * (nextRe * nextRe + nextIm * nextIm);
-        storeDoubles(rotation.re + b, nextRe * scale);
-        storeDoubles(rotation.im + b, nextIm * scale);
+        FloatV scale = 1.5f - 0.5f * (nextRe * nextRe + nextIm * nextIm);
+        storeFloats(rotation.re + b, nextRe * scale);
+        storeFloats(rotation.im + b, nextIm * scale);
     }
     // Unrolled: as a loop it becomes a call of memset, slow for so few bytes.
 #pragma GCC unroll 8

@@ -46,12 +46,12 @@ TEST_P(Q24KernelSet, FilterAndTurnGiveTheDftFromTheStart) {
     for (int b = 0; b < Q24_BANK_BINS; ++b) {
         omega[b] = PI * (0.05 + 0.9 * b / Q24_BANK_BINS);
         bank.coefficient[b] = float(2 * std::cos(omega[b]));
-        rotation.cosW[b] = std::cos(omega[b]);
-        rotation.sinW[b] = std::sin(omega[b]);
-        rotation.re[b] = std::cos(omega[b] * (M - 1));
-        rotation.im[b] = -std::sin(omega[b] * (M - 1));
-        rotation.stepRe[b] = std::cos(omega[b] * M);
-        rotation.stepIm[b] = -std::sin(omega[b] * M);
+        rotation.cosW[b] = float(std::cos(omega[b]));
+        rotation.sinW[b] = float(std::sin(omega[b]));
+        rotation.re[b] = float(std::cos(omega[b] * (M - 1)));
+        rotation.im[b] = float(-std::sin(omega[b] * (M - 1)));
+        rotation.stepRe[b] = float(std::cos(omega[b] * M));
+        rotation.stepIm[b] = float(-std::sin(omega[b] * M));
     }
     for (uint32_t j = 0; j < 3; ++j) {
         const float* block = x.data() + j * M;
@@ -198,7 +198,7 @@ TEST_P(Q24KernelSet, TheBaselinesPressesOnEverySignal) {
     }
 }
 
-// The phase reference is carried from sub-block to sub-block: after an hour it
+// The phase reference is carried from sub-block to sub-block in float: after an hour it
 // still puts the keys where they are at the start.
 TEST_P(Q24KernelSet, KeysAfterAnHour) {
     const uint32_t rate = 8000;
