@@ -100,7 +100,8 @@
 // 8400 Hz about ten multiply-adds of the low-pass; per 2.5 ms a few hundred
 // operations more, and on frames that pass 1-8 (in keys and what resembles
 // them) a window and up to twelve recurrences over the frame every 10 ms.
-// SPEED_LINE
+// 96 to 110 M samples per second at 8 kHz and 340 to 390 M at 44.1 kHz on one
+// core of the build machine (bench/bench_detectors_hour; bench/q24_speed).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
