@@ -166,8 +166,8 @@ struct Q24Press {
 
 class Q24Detector {
 public:
-    // 25 filters in use (tones, harmonics, guards), padded to whole groups of eight.
-    enum { MIN_RATE = 4000, BINS = 32, USED_BINS = 25, GROUP = 8, FRAME_BLOCKS = 8 };
+    // 25 filters in use (tones, harmonics, guards), padded to four vectors of eight.
+    enum { MIN_RATE = 4000, BINS = 32, USED_BINS = 25, FRAME_BLOCKS = 8 };
 
     // False (and nothing is detected) for a rate below MIN_RATE. Also resets.
     bool setRate(uint32_t rate);
@@ -191,7 +191,6 @@ public:
     // Runs one set of the signal path's kernels (tests and benchmarks); by
     // default the best the processor has.
     void useKernels(const Q24Kernels& set) { kernels = &set; }
-    const Q24Kernels& kernelsInUse() const { return *kernels; }
 
     // Diagnostics: every frame's verdict and every run's are appended to these
     // (null: not kept, the default).
