@@ -7,3 +7,5 @@
 // compiler's check makes a dozen calls at start-up, a tenth of a millisecond for a
 // program that may decode a 0.2 s file.
 bool processorHasAvx2();
+// AVX2 and the fused multiply-adds (FMA3) both.
+bool processorHasAvx2AndFma();

@@ -2,20 +2,17 @@
 // target is x86-64 (CMakeLists.txt), an unavailable entry elsewhere.
 #include "analysis/q24_filter_bank.h"
 
+#include "analysis/processor_features.h"
+
 #if defined(__AVX2__) && defined(__FMA__)
 namespace {
 
 #define Q24_VECTOR_BYTES 32
 #include "analysis/q24_filter_bank_body.h"
 
-bool hasAvx2AndFma() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-
 }  // namespace
 
-const Q24Kernels Q24KernelsAvx2 = {"avx2", hasAvx2AndFma, filterBody, turnBody, lowPassBody, sumFrameBody, powersBody};
+const Q24Kernels Q24KernelsAvx2 = {"avx2", processorHasAvx2AndFma, filterBody, turnBody, lowPassBody, sumFrameBody, powersBody};
 #else
 namespace {
 bool never() { return false; }
