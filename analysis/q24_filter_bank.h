@@ -15,7 +15,8 @@
 enum { Q24_BANK_BINS = 32, Q24_LOW_PASS_ROWS = 8, Q24_MOST_POWERS = 12 };
 
 // The filters' state and coefficients 2·cos(w), in float: over a sub-block (10
-// to 55 samples at the bank's rate) float keeps a tone's result to about 1e-6.
+// to 55 samples at the bank's rate) float keeps a result to about 1e-5 of the
+// sub-block's size (the tests' random sub-blocks).
 struct Q24FilterBank {
     float coefficient[Q24_BANK_BINS];
     float s1[Q24_BANK_BINS];
