@@ -83,13 +83,24 @@ double filterBody(Q24FilterBank& bank, const float* x, size_t count, double* cop
     return energy;
 }
 
-void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out) {
-    typedef long long Pairs __attribute__((vector_size(Q24_VECTOR_BYTES)));
+// The lanes of a and b interleaved (a0 b0 a1 b1 ...), the first half and the
+// second; __builtin_shufflevector is understood by GCC (12 on) and clang alike.
+ALWAYS_INLINE DoubleV interleavedLow(DoubleV a, DoubleV b) {
 #if Q24_VECTOR_BYTES == 32
-    const Pairs low = {0, 4, 1, 5}, high = {2, 6, 3, 7};
+    return __builtin_shufflevector(a, b, 0, 4, 1, 5);
 #else
-    const Pairs low = {0, 2}, high = {1, 3};
+    return __builtin_shufflevector(a, b, 0, 2);
 #endif
+}
+ALWAYS_INLINE DoubleV interleavedHigh(DoubleV a, DoubleV b) {
+#if Q24_VECTOR_BYTES == 32
+    return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+#else
+    return __builtin_shufflevector(a, b, 1, 3);
+#endif
+}
+
+void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out) {
     for (int b = 0; b < turned; b += FLOAT_LANES) {
         // X = e^{-iw(M-1)}(s1 - e^{-iw}s2) is the sub-block's DFT from its own start;
         // the reference turns it to the start of the signal.
@@ -103,8 +114,8 @@ void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* ou
         // In double, re and im of each bin side by side.
         for (int k = 0; k < FLOAT_LANES; k += DOUBLE_LANES) {
             DoubleV dRe = widened(outRe + k), dIm = widened(outIm + k);
-            storeDoubles(out + 2 * (b + k), __builtin_shuffle(dRe, dIm, low));
-            storeDoubles(out + 2 * (b + k) + DOUBLE_LANES, __builtin_shuffle(dRe, dIm, high));
+            storeDoubles(out + 2 * (b + k), interleavedLow(dRe, dIm));
+            storeDoubles(out + 2 * (b + k) + DOUBLE_LANES, interleavedHigh(dRe, dIm));
         }
         FloatV stepRe = loadFloats(rotation.stepRe + b), stepIm = loadFloats(rotation.stepIm + b);
         FloatV nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
