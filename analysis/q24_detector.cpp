@@ -69,6 +69,30 @@ const double PRESS_VOICING_OFF = 0.01;  // ... and with a tone more than VOICED_
 const double VOICED_OFFSET = 0.006;
 const double PRESS_EDGE = 0.15;        // a tone's power a frame off the press's ends over its power within
 const double PRESS_EDGE_OFF = 0.35;    // ... at one end only, with a tone also more than VOICED_OFFSET off nominal
+// A steady press: speech or music over a key fills the guard bins, the other
+// tones' and the harmonics' bins frame by frame, so the frames that make it are
+// judged without the share, guard and harmonic checks and with a rival up to
+// STEADY_FRAME_RIVAL; the press is then a key where each tone, measured over the
+// whole press (Q24Detector::heldTone), holds within STEADY_OFFSET of nominal and
+// turns steadily from frame to frame (STEADY_COHERENCE). On the tuning material
+// keys under speech hold a median of 0.03 % off nominal (90 % within 0.14 %), the
+// runs of speech and music that pass the same frames 1.4 %.
+const double STEADY_FRAME_RIVAL = 0.7;  // 1.5 dB, in power
+// A codec changes a tone's level, not its frequency: a steady press's frames may
+// have halves and twist further apart.
+const double STEADY_HALVES_RATIO = 0.1;     // 20 dB, in amplitude
+const double STEADY_HIGH_OVER_LOW = 10;     // dB
+const double STEADY_LOW_OVER_HIGH = 14;     // dB
+const double STEADY_FRAMES = 7;         // a tone of 40 ms or more
+const double CLEAN_STEADY_FRAMES = 6;   // a clean one: 30 ms (a tone of 20 ms gives 3 or 4 frames)
+const double STEADY_OFFSET = 0.001;     // of nominal, each tone over the whole press
+const double STEADY_COHERENCE = 0.7;
+const double CLEAN_COHERENCE = 0.9;
+const uint64_t COHERENCE_FRAMES = 32;   // 160 ms: a turn 0.5 Hz off drifts 0.5 radians over it
+const double STEADY_SPREAD = 12;        // Hz, the frames' own measures
+const double STEADY_RIVAL = 0.4;
+const double STEADY_SHARE = 0.05;
+const double STEADY_EDGE = 0.3;
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
 // n - 1, n + 1, m - 1 and m + 1 beside them.
@@ -101,7 +125,7 @@ double squared(double re, double im) { return re * re + im * im; }
 const char* q24CheckName(Q24Check check) {
     static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
                                                   "twist",  "share", "guard",       "press-share", "press-guard", "press-rival",
-                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges"};
+                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges", "press-unsteady"};
     return check < Q24_CHECKS ? NAMES[check] : "?";
 }
 
@@ -156,6 +180,8 @@ void Q24Detector::reset() {
     newest = FRAME_BLOCKS - 1;
     blocks = 0;
     tracker.reset();
+    steadyTracker.reset();
+    candidates.clear();
     completed.clear();
 }
 
@@ -202,12 +228,16 @@ void Q24Detector::endBlock() {
     Q24FrameRun run;
     Q24FrameScore score;
     char key = 0;
+    Complex frame[BINS];
     double power[BINS];
-    Q24Check check = judgeFrame(key, score, power);
+    bool held;
+    Q24Check check = judgeFrame(key, score, frame, power, held);
     uint64_t frameIndex = blocks / 2 - 1;
-    for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = power[b];
-    if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check});
+    for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame[b];
+    if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check, held});
     if (tracker.frame(check == Q24_PASSED ? key : 0, score, run)) emit(run);
+    if (steadyTracker.frame(held ? key : 0, score, run)) emitSteady(run);
+    settle(false);
 }
 
 // The frame's sums: the pair of sub-blocks that just ended, added once, and the
@@ -224,6 +254,120 @@ void Q24Detector::finish() {
     if (filtered) feedBank(decimated, lowPass.flush(*kernels, decimated));
     Q24FrameRun run;
     if (tracker.finish(run)) emit(run);
+    if (steadyTracker.finish(run)) emitSteady(run);
+    settle(true);
+}
+
+namespace {
+
+// The two tones of a key, low first.
+void tonesOf(char key, double expected[2], int bins[2]) {
+    int row = 0, column = 0;
+    while (row < 3 && !std::strchr(KeypadKeys[row], key)) ++row;
+    while (column < 3 && KeypadKeys[row][column] != key) ++column;
+    bins[0] = row, bins[1] = 4 + column;
+    expected[0] = nominal(row), expected[1] = nominal(4 + column);
+}
+
+// A tone's frame-to-frame spread of frequency over the run, in Hz.
+double spreadOf(const Q24FrameScore& total, double frames, int g) {
+    double mean = total.offset[g] / frames;
+    return std::sqrt(std::fmax(0.0, total.offsetSquared[g] / frames - mean * mean));
+}
+
+}  // namespace
+
+// Each tone of the key a frame before and after the run against its level within
+// it (the frames one frame length off either end do not overlap it); -1 where not
+// known. The larger of the two tones' before the run, and after it.
+void Q24Detector::edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const {
+    double expected[2];
+    int bins[2];
+    tonesOf(run.key, expected, bins);
+    uint64_t latest = blocks / 2 - 1;
+    edge[0][0] = edge[0][1] = edge[1][0] = edge[1][1] = -1;
+    if (run.firstFrame >= 4 && latest - run.firstFrame + 4 < HISTORY) {
+        for (int g = 0; g < 2; ++g) {
+            double within = 0;
+            for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += powerAt(f, bins[g]);
+            within /= double(run.lastFrame - run.firstFrame + 1);
+            edge[0][g] = powerAt(run.firstFrame - 4, bins[g]) / within;
+            if (run.lastFrame + 4 <= latest) edge[1][g] = powerAt(run.lastFrame + 4, bins[g]) / within;
+        }
+    }
+    before = std::fmax(edge[0][0], edge[0][1]);
+    after = std::fmax(edge[1][0], edge[1][1]);
+}
+
+// Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's first
+// frame starts up to a quarter frame before it, its last ends up to a quarter
+// after it.
+uint64_t Q24Detector::startOf(uint64_t firstFrame) const {
+    uint64_t hop = frameStep();
+    uint64_t firstEnd = (firstFrame + 1) * hop;
+    uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength * decimation;
+    return firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
+}
+
+double Q24Detector::powerAt(uint64_t frame, int bin) const {
+    const Complex& v = toneHistory[frame % HISTORY][bin];
+    return squared(v.re, v.im);
+}
+
+// A tone over the whole run from its frames' DFTs, which all share one phase
+// reference: a steady sine turns them by the same angle from one frame to the
+// next. The mean turn, weighted by the frames' power, gives its offset in Hz
+// (to ±100 Hz); coherence is the power of the frames added up along that turn
+// over what they would give all in phase (1 for a steady sine, less for a tone
+// whose frequency or phase moves or one among other sounds).
+void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const {
+    uint64_t latest = blocks / 2 - 1;
+    uint64_t first = latest - run.firstFrame < HISTORY ? run.firstFrame : latest - HISTORY + 1;
+    uint64_t last = run.lastFrame < first ? first : run.lastFrame;
+    Complex turn = {0, 0};
+    for (uint64_t f = first; f < last; ++f) {
+        const Complex& a = toneHistory[f % HISTORY][bin];
+        const Complex& b = toneHistory[(f + 1) % HISTORY][bin];
+        turn.re += b.re * a.re + b.im * a.im;
+        turn.im += b.im * a.re - b.re * a.im;
+    }
+    double angle = std::atan2(turn.im, turn.re);
+    offset = angle * sampleRate / (2 * PI * 2.0 * blockLength);
+    // Over equal stretches of COHERENCE_FRAMES or more: along a long press a small
+    // error of the mean turn (other sounds pull it) would add up to a turn of its own.
+    uint64_t span = last - first + 1;
+    uint64_t stretches = span / COHERENCE_FRAMES > 1 ? span / COHERENCE_FRAMES : 1;
+    uint64_t stretch = (span + stretches - 1) / stretches;
+    double coherent = 0, whole = 0;
+    for (uint64_t from = first; from <= last; from += stretch) {
+        Complex sum = {0, 0};
+        double amplitudes = 0;
+        for (uint64_t f = from; f <= last && f < from + stretch; ++f) {
+            const Complex& v = toneHistory[f % HISTORY][bin];
+            double c = std::cos(angle * double(f - from)), s = std::sin(angle * double(f - from));
+            sum.re += v.re * c + v.im * s;
+            sum.im += v.im * c - v.re * s;
+            amplitudes += std::sqrt(squared(v.re, v.im));
+        }
+        coherent += squared(sum.re, sum.im);
+        whole += amplitudes * amplitudes;
+    }
+    coherence = whole > 0 ? coherent / whole : 0;
+}
+
+void Q24Detector::log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]) {
+    uint64_t hop = frameStep();
+    Q24Press press = {run.key, startOf(run.firstFrame), (run.lastFrame + 1) * hop - hop};
+    if (runLog) {
+        Q24RunVerdict verdict = {run.key, press.startSample, press.endSample, check, run.frames, run.total,
+                                 {edge[0][0], edge[0][1], edge[1][0], edge[1][1]}, steady, {0, 0}, {0, 0}};
+        double expected[2];
+        int bins[2];
+        tonesOf(run.key, expected, bins);
+        for (int g = 0; g < 2; ++g) heldTone(run, bins[g], verdict.heldOffset[g], verdict.coherence[g]);
+        runLog->push_back(verdict);
+    }
+    if (check == Q24_PASSED) candidates.push_back({press, run.firstFrame, run.lastFrame, steady});
 }
 
 void Q24Detector::emit(const Q24FrameRun& run) {
@@ -233,10 +377,9 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     Q24Check check = run.total.share / frames < PRESS_SHARE   ? Q24_PRESS_SHARE
                      : run.total.guard / frames > PRESS_GUARD ? Q24_PRESS_GUARD
                                                               : Q24_PASSED;
-    int row = 0, column = 0;
-    while (row < 3 && !std::strchr(KeypadKeys[row], run.key)) ++row;
-    while (column < 3 && KeypadKeys[row][column] != run.key) ++column;
-    const double expected[2] = {nominal(row), nominal(4 + column)};
+    double expected[2];
+    int bins[2];
+    tonesOf(run.key, expected, bins);
     // Harmonics beside the tones refuse a press; weaker ones still do when a tone
     // is also off nominal, as a voice's harmonics mostly are.
     double voiced = run.total.voicedFrames > 0 ? run.total.voiced / run.total.voicedFrames : 0;
@@ -249,44 +392,82 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     bool clean = run.total.share / frames >= CLEAN_SHARE && run.total.guard / frames <= CLEAN_GUARD;
     if (check == Q24_PASSED && (voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) || (voiced > PRESS_VOICING_OFF && off > VOICED_OFFSET)))
         check = Q24_PRESS_VOICED;
-    // Each tone before and after the press against its level within it (the frames
-    // one frame length off either end do not overlap it).
-    uint64_t latest = blocks / 2 - 1;
-    double edge[2][2] = {{-1, -1}, {-1, -1}};
-    if (run.firstFrame >= 4 && latest - run.firstFrame + 4 < HISTORY) {
-        for (int g = 0; g < 2; ++g) {
-            int b = g == 0 ? row : 4 + column;
-            double within = 0;
-            for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += toneHistory[f % HISTORY][b];
-            within /= double(run.lastFrame - run.firstFrame + 1);
-            edge[0][g] = toneHistory[(run.firstFrame - 4) % HISTORY][b] / within;
-            if (run.lastFrame + 4 <= latest) edge[1][g] = toneHistory[(run.lastFrame + 4) % HISTORY][b] / within;
-        }
-    }
+    double edge[2][2], before, after;
+    edgesOf(run, edge, before, after);
     for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
         double mean = run.total.offset[g] / frames;
-        double spread = std::sqrt(std::fmax(0.0, run.total.offsetSquared[g] / frames - mean * mean));
         if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE * expected[g]) check = Q24_PRESS_FREQUENCY;
-        else if (spread > (clean ? CLEAN_SPREAD : PRESS_FREQUENCY_SPREAD)) check = Q24_PRESS_SPREAD;
+        else if (spreadOf(run.total, frames, g) > (clean ? CLEAN_SPREAD : PRESS_FREQUENCY_SPREAD)) check = Q24_PRESS_SPREAD;
     }
-    // Frame f ends at sub-block 2(f + 1) and spans the eight before; a tone's
-    // first frame starts up to a quarter frame before it, its last ends up to a
-    // quarter after it.
-    uint64_t hop = frameStep();
-    uint64_t firstEnd = (run.firstFrame + 1) * hop;
-    uint64_t frameLength = uint64_t(FRAME_BLOCKS) * blockLength * decimation;
-    uint64_t start = firstEnd + hop > frameLength ? firstEnd + hop - frameLength : 0;
-    uint64_t end = (run.lastFrame + 1) * hop - hop;
     // A key's two tones start and stop together: two notes of music that pass as
     // one hold one of them past the press at both ends.
-    double before = std::fmax(edge[0][0], edge[0][1]), after = std::fmax(edge[1][0], edge[1][1]);
     if (check == Q24_PASSED && std::fmin(before, after) > PRESS_EDGE) check = Q24_PRESS_EDGES;
     // A note held into or out of the press, with a tone off nominal as notes of
     // music mostly are: a key keyed under speech has speech, not its own tone,
     // beside it.
     if (check == Q24_PASSED && std::fmax(before, after) > PRESS_EDGE_OFF && off > VOICED_OFFSET) check = Q24_PRESS_EDGES;
-    if (runLog) runLog->push_back({run.key, start, end, check, run.frames, run.total, {edge[0][0], edge[0][1], edge[1][0], edge[1][1]}});
-    if (check == Q24_PASSED) completed.push_back({run.key, start, end});
+    log(run, check, false, edge);
+}
+
+// A run of the frames that pass all but the share, guard and rival checks (speech
+// or music over a key fills those bins frame by frame): a key where both tones
+// hold their frequency on nominal over the whole press, start and stop together,
+// and come without the harmonics of a voice.
+void Q24Detector::emitSteady(const Q24FrameRun& run) {
+    double frames = run.frames;
+    double expected[2];
+    int bins[2];
+    tonesOf(run.key, expected, bins);
+    double voiced = run.total.voicedFrames > 0 ? run.total.voiced / run.total.voicedFrames : 0;
+    // A clean press, a key through a codec as a rule, may be as short as any and
+    // as far off nominal as the frames' own presses; one among other sounds must
+    // hold its tones on nominal for 40 ms or more.
+    bool clean = run.total.share / frames >= CLEAN_SHARE && run.total.guard / frames <= CLEAN_GUARD;
+    Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : STEADY_FRAMES) ? Q24_PRESS_UNSTEADY
+                     : run.total.share / frames < STEADY_SHARE           ? Q24_PRESS_SHARE
+                     : run.total.rival / frames > STEADY_RIVAL           ? Q24_PRESS_RIVAL
+                     : voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) ? Q24_PRESS_VOICED
+                                                                         : Q24_PASSED;
+    double off = 0;
+    for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
+        double offset, coherence;
+        heldTone(run, bins[g], offset, coherence);
+        off = std::fmax(off, std::fabs(offset) / expected[g]);
+        if (std::fabs(offset) > (clean ? PRESS_FREQUENCY_TOLERANCE : STEADY_OFFSET) * expected[g] ||
+            coherence < (clean ? CLEAN_COHERENCE : STEADY_COHERENCE) ||
+            spreadOf(run.total, frames, g) > (clean ? CLEAN_SPREAD : STEADY_SPREAD))
+            check = Q24_PRESS_UNSTEADY;
+    }
+    // The tones start and stop together; a clean press as the frames' own presses
+    // do (emit), a note held into or out of it refusing it where a tone is off nominal.
+    double edge[2][2], before, after;
+    edgesOf(run, edge, before, after);
+    if (check == Q24_PASSED && std::fmin(before, after) > (clean ? PRESS_EDGE : STEADY_EDGE)) check = Q24_PRESS_EDGES;
+    if (check == Q24_PASSED && clean && std::fmax(before, after) > PRESS_EDGE_OFF && off > VOICED_OFFSET) check = Q24_PRESS_EDGES;
+    log(run, check, true, edge);
+}
+
+// The presses of both paths in the order of their starts, a steady press that
+// overlaps one of the frames' own left out; each is given out once no run still
+// open in either tracker can overlap it (at finish, all).
+void Q24Detector::settle(bool all) {
+    if (candidates.empty()) return;
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.press.startSample < b.press.startSample; });
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        if (!candidates[k].steady) continue;
+        for (size_t j = 0; j < candidates.size(); ++j)
+            if (!candidates[j].steady && candidates[j].firstFrame <= candidates[k].lastFrame &&
+                candidates[k].firstFrame <= candidates[j].lastFrame)
+                candidates[k].press.key = 0;
+    }
+    uint64_t open = std::min(tracker.earliestOpenFrame(), steadyTracker.earliestOpenFrame());
+    size_t released = 0;
+    while (released < candidates.size() && (all || candidates[released].lastFrame < open)) {
+        if (candidates[released].press.key != 0) completed.push_back(candidates[released].press);
+        ++released;
+    }
+    candidates.erase(candidates.begin(), candidates.begin() + released);
 }
 
 // The frequency offset in Hz of the tone in a bin over the frame: the phase step
@@ -415,8 +596,14 @@ double Q24Detector::voicing(double low, double high) const {
     return strongest;
 }
 
-Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power) const {
-    Complex frame[BINS];
+// The first check the frame fails; held is set where it fails none but the
+// share, the guard and a rival up to STEADY_FRAME_RIVAL (the frames of a steady
+// press, see emitSteady).
+Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* frame, double* power, bool& held) const {
+    held = false;
+    // The first of the checks that a steady press's frames are spared.
+    Q24Check soft = Q24_PASSED;
+    auto fail = [&soft](Q24Check check) { return soft != Q24_PASSED ? soft : check; };
     for (int b = 0; b < USED_BINS; ++b) {
         frame[b] = frameSum[b];
         power[b] = squared(frame[b].re, frame[b].im);
@@ -425,15 +612,16 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
     for (int group = 0; group < 2; ++group)
         for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
             if (power[b] > power[tone[group]]) tone[group] = b;
-    if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return Q24_LEVEL;
+    if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return fail(Q24_LEVEL);
     key = KeypadKeys[tone[0]][tone[1] - 4];
     score.rival = 0;
     for (int group = 0; group < 2; ++group) {
         for (int b = group * 4; b < group * 4 + 4; ++b) {
             if (b == tone[group]) continue;
             double rival = power[b] / power[tone[group]];
-            if (!(rival <= RELATIVE_PEAK)) return Q24_RIVAL;
+            if (!(rival <= STEADY_FRAME_RIVAL)) return fail(Q24_RIVAL);
             if (rival > score.rival) score.rival = rival;
+            if (rival > RELATIVE_PEAK && soft == Q24_PASSED) soft = Q24_RIVAL;
         }
     }
 
@@ -450,7 +638,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
         int b = tone[group];
         // |F| = A·N/2 for a sine of amplitude A on the bin.
         double amplitude = 2 * std::sqrt(power[b]) / length;
-        if (amplitude < MIN_AMPLITUDE) return Q24_LEVEL;
+        if (amplitude < MIN_AMPLITUDE) return fail(Q24_LEVEL);
         Complex first = {0, 0}, second = {0, 0};
         for (int k = 0; k < FRAME_BLOCKS; ++k) {
             const Complex& y = ring[(newest + 1 + k) % FRAME_BLOCKS][b];
@@ -459,15 +647,18 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
             half.im += y.im;
         }
         double offset = offsetOf(b, first, second);
-        if (std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(b)) return Q24_FREQUENCY;
+        if (std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(b)) return fail(Q24_FREQUENCY);
         score.offset[group] = offset;
         score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
         double a = squared(first.re, first.im), c = squared(second.re, second.im);
-        double limit = halves * halves;
-        if (a < limit * c || c < limit * a) return Q24_HALVES;
+        double limit = halves * halves, steadyLimit = std::fmin(halves, STEADY_HALVES_RATIO) * std::fmin(halves, STEADY_HALVES_RATIO);
+        if (a < steadyLimit * c || c < steadyLimit * a) return fail(Q24_HALVES);
+        if ((a < limit * c || c < limit * a) && soft == Q24_PASSED) soft = Q24_HALVES;
 
-        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b]) return Q24_HARMONIC;
+        // Speech over a key fills the harmonics' bins too: a steady press's frames are spared this.
+        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b] && soft == Q24_PASSED)
+            soft = Q24_HARMONIC;
 
         // The rectangular frame's response to a tone off by the offset.
         double x = PI * offset / sampleRate;
@@ -475,20 +666,23 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, double* power)
         corrected[group] = amplitude / (response < MIN_RESPONSE ? MIN_RESPONSE : response);
     }
     double twist = 20 * std::log10(corrected[1] / corrected[0]);
-    if (twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) return Q24_TWIST;
+    if (twist > STEADY_HIGH_OVER_LOW || twist < -STEADY_LOW_OVER_HIGH) return fail(Q24_TWIST);
+    if ((twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) && soft == Q24_PASSED) soft = Q24_TWIST;
 
-    if (!(score.share >= MIN_ENERGY_SHARE)) return Q24_SHARE;
     double guard = 0;
     for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
     score.guard = guard / (tones / 2);
-    if (score.guard > MAX_GUARD) return Q24_GUARD;
     // Every other frame: frames overlap by three quarters, and the harmonics' test
     // costs a pass over the frame for each frequency.
     score.voicedFrames = (blocks / 2) % 2;
     if (score.voicedFrames) {
         double weaker = power[tone[0]] < power[tone[1]] ? power[tone[0]] : power[tone[1]];
         score.voiced = voicing(nominal(tone[0]) + score.offset[0], nominal(tone[1]) + score.offset[1]) / weaker;
-        if (score.voiced > MAX_VOICING) return Q24_VOICED;
+        if (score.voiced > MAX_VOICING) return fail(Q24_VOICED);
     }
+    held = true;
+    if (soft != Q24_PASSED) return soft;
+    if (!(score.share >= MIN_ENERGY_SHARE)) return Q24_SHARE;
+    if (score.guard > MAX_GUARD) return Q24_GUARD;
     return Q24_PASSED;
 }

@@ -45,7 +45,11 @@
 //          its other harmonics: as press means on the tuning material, 95 % of
 //          keys under 0.0035, the runs of speech and music that pass 1-8 a
 //          median of 0.018 and up to 0.25.
-//     A frame that passes all gives its key.
+//     A frame that passes all gives its key to the frame press below. A frame
+//     that fails only 2 (with a rival up to 1.5 dB weaker), 4 (up to 20 dB),
+//     5 (high group up to 10 dB stronger, low group up to 14 dB), 6, 7 or 8 gives
+//     it to the steady press, further below; the Q24Check it reports is the first
+//     of those it failed.
 //   - Q24PressTracker joins the frames: at least 5 frames of a key make a press,
 //     up to 6 frames without it are bridged. The press as a whole must then hold,
 //     as means over its frames: at least 10 % of the energy in the tones, guard
@@ -65,43 +69,66 @@
 //     that overlap), and so is one with a tone at more than 0.35 of it a frame
 //     off one end while a tone is also more than 0.6 % off nominal (a note held
 //     into or out of the press).
+//   - The steady press: speech or music over a key fills the guard bins, the
+//     other tones' and the harmonics' frame by frame, and a codec bends a key's
+//     levels, not its frequencies. A second Q24PressTracker joins the frames that
+//     fail only the checks above, and the press is judged on each tone over its
+//     whole length: the frames' DFTs share one phase reference, so a steady sine
+//     turns them by one angle from frame to frame; their mean turn, weighted by
+//     power, is the tone's offset, and their sum along it over their magnitudes'
+//     sum (squared) its coherence (over stretches of 32 frames or more in a long
+//     press, which a small error of the turn would otherwise spoil). At least 7 frames (a tone of 40 ms), both
+//     tones within 0.1 % of nominal with coherence 0.7 and the frames' own spread
+//     under 12 Hz, share 0.05, rival 0.4 and voicing 0.03 as means, neither tone
+//     there a frame off both ends at more than 0.3 of its power within. On the
+//     tuning material keys under speech and music hold a median of 0.03 % off
+//     nominal (90 % within 0.14 %), the runs of speech and music that reach here
+//     1.4 %. A clean steady press (share 0.6, guard 0.25: a key through a codec
+//     as a rule) needs 6 frames, offsets within 1.65 %, coherence 0.9, spread
+//     20 Hz, voicing 0.06 and the frame press's edge rules. Where a steady press
+//     and a frame press overlap, the frame press is given; presses are given in
+//     the order of their starts, once no run under way in either tracker can
+//     overlap them.
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
 //     last frame's end.
 //
 // Limits, measured at 8 kHz on 16-bit signals (tests/analysis/q24_*, and the
 // study of bench/q24_study.py on the held-out half of its material):
-//   - frequency: every key with either tone up to 1.5 % off, 15 or 16 of 16 at
-//     1.65 %, few at 1.75 %, none from 2.0 % off (±1.5 % must be accepted,
-//     ±3.5 % rejected);
-//   - twist: high group up to 5.75 dB stronger, low group up to 9.75 dB;
-//   - timing: every tone of 30 ms or more is one press, none of 23 ms or less;
-//     pauses of 32 ms or more separate two presses, breaks up to 25 ms are
-//     bridged; start and end within 3.6 ms of the tone's edges;
+//   - frequency: every key with either tone up to 1.75 % off, none from 2.0 %
+//     off (±1.5 % must be accepted, ±3.5 % rejected); among other sounds only
+//     keys within about 0.1 % of nominal (the steady press);
+//   - twist: high group up to 9.5 dB stronger, low group up to 13.5 dB (a clean
+//     steady press; the frame press 5.75 and 9.75 dB);
+//   - timing: every tone of 29 ms or more is one press, none of 24 ms or less;
+//     pauses of 30 ms or more separate two presses, breaks up to 25 ms are
+//     bridged; start and end within 3.0 ms of the tone's edges;
 //   - level: every key from 0 dBFS per tone (the pair clipped at full scale) to
 //     -52.5 dBFS, nothing from -53.5 dBFS down;
 //   - white noise: every key right from 3 dB SNR (both tones' power over the
-//     noise's), about 98 % at 0 dB (at least 95 of every 100), never a wrong
+//     noise's), about 99 % at 0 dB (at least 98 of every 100), never a wrong
 //     or extra key;
 //   - talk-off: no press in 2.1 hours of Festival and espeak-ng speech at its
-//     level and 6 dB louder, at 8 and 44.1 kHz; one when it is 12 dB louder and
-//     clipped; music that plays a key's two tones on nominal (a fifth and more
+//     level and 12 dB louder (clipped) at 8 kHz; one at 44.1 kHz, 6 dB louder; music that plays a key's two tones on nominal (a fifth and more
 //     apart, as F5 and F#6 make key 3), starting together, still passes (two or
 //     three presses an hour);
-//   - keys under speech: those weaker than the speech by 5-10 dB are mostly lost
-//     (the frame's rival and guard checks, which speech that strong fills);
-//     AMR-NB at 4.75 kbit/s bends the twist and the levels of short tones too
-//     far for about one press in nine; a lost 20 ms frame inside a 50 ms tone
-//     leaves no whole frame (README, "The q24 detector", has the figures).
+//   - keys under speech and music: 98 % where the speech is weaker than the
+//     tones, 84 % up to 5 dB stronger, 61 % 5-10 dB stronger, where it fills the
+//     tones' own bins or outweighs a tone in another's; AMR-NB at 4.75 kbit/s
+//     loses about one press in 50; a lost 20 ms frame inside a 50 ms tone leaves
+//     too few frames (README, "Two detectors", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample at the
 // bank's rate: 32 multiply-adds in float (four vectors of eight with AVX2,
 // chosen at run time: q24_filter_bank.h), one square; per input sample above
 // 8400 Hz about ten multiply-adds of the low-pass; per 2.5 ms a few hundred
-// operations more, and on frames that pass 1-8 (in keys and what resembles
-// them) a window and up to twelve recurrences over the frame every 10 ms.
-// 96 to 110 M samples per second at 8 kHz and 340 to 390 M at 44.1 kHz on one
-// core of the build machine (bench/bench_detectors_hour; bench/q24_speed).
+// operations more, and on frames that pass 1 and 3 and the steady press's
+// limits of the others (in keys and what resembles them) a window and up to
+// twelve recurrences over the frame every 10 ms.
+// 75 to 80 M samples per second at 8 kHz and 245 to 300 M at 44.1 kHz on one
+// core of the build machine under load, where the build before the steady
+// press gave 90 to 104 M and 280 to 375 M in the same minutes
+// (bench/bench_detectors_hour; bench/q24_speed).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
@@ -135,16 +162,19 @@ enum Q24Check {
     Q24_VOICED,          // the tones come with the harmonics of one fundamental beside them
     Q24_PRESS_VOICED,    // press mean: the same
     Q24_PRESS_EDGES,     // a tone is there before and after the press
+    Q24_PRESS_UNSTEADY,  // a steady press's tones off nominal or moving (Q24Detector::emitSteady)
     Q24_CHECKS
 };
 const char* q24CheckName(Q24Check check);
 
 // One frame's verdict: the key of its strongest tone pair (0 when a group had no
-// tone) and the first check it failed.
+// tone), the first check it failed, and whether it gave its key to the steady
+// press (it failed none or only those a steady press's frames are spared).
 struct Q24FrameVerdict {
     uint64_t endSample;  // one past the frame's last sample
     char key;
     Q24Check check;
+    bool held;
 };
 
 // A run of frames of one key long enough for a press, passed or refused as a
@@ -156,6 +186,8 @@ struct Q24RunVerdict {
     uint32_t frames;
     Q24FrameScore total;
     double edges[4];
+    bool steady;  // judged as a steady press (frames without the share, guard and rival checks)
+    double heldOffset[2], coherence[2];  // each tone over the whole press (Q24Detector::heldTone)
 };
 
 struct Q24Press {
@@ -206,7 +238,19 @@ private:
     void feedBank(const float* samples, size_t count);
     void endBlock();
     void sumFrame();
-    Q24Check judgeFrame(char& key, Q24FrameScore& score, double* power) const;
+    struct Candidate {
+        Q24Press press;
+        uint64_t firstFrame, lastFrame;
+        bool steady;
+    };
+    Q24Check judgeFrame(char& key, Q24FrameScore& score, Complex* frame, double* power, bool& held) const;
+    double powerAt(uint64_t frame, int bin) const;
+    void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
+    void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
+    uint64_t startOf(uint64_t firstFrame) const;
+    void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
+    void emitSteady(const Q24FrameRun& run);
+    void settle(bool all);
     bool harmonicChecked(int low, int high, int group) const;
     void windowFrame(std::vector<double>& out) const;
     void powersAt(const double* frequency, int count, double* power) const;
@@ -243,9 +287,11 @@ private:
     uint32_t newest = FRAME_BLOCKS - 1;
     uint64_t blocks = 0;
     enum { HISTORY = 256 };
-    double toneHistory[HISTORY][8] = {};
+    Complex toneHistory[HISTORY][8] = {};  // each frame's DFT of the eight tones
 
-    Q24PressTracker tracker;
+    Q24PressTracker tracker;        // frames that pass every check
+    Q24PressTracker steadyTracker;  // frames that pass all but share, guard and a weak rival
+    std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
     std::vector<Q24RunVerdict>* runLog = nullptr;

@@ -63,6 +63,14 @@ public:
     // The end of the signal: returns true and fills ended when a press was open.
     bool finish(Q24FrameRun& ended);
     void reset();
+    // The first frame of the earliest run under way (that may yet be or become a
+    // press), or the next frame's index when none is.
+    uint64_t earliestOpenFrame() const {
+        uint64_t first = next;
+        if (current.key != 0 && current.first < first) first = current.first;
+        if (other.key != 0 && other.first < first) first = other.first;
+        return first;
+    }
 
 private:
     struct Run {

@@ -7,6 +7,7 @@ namespace {
 
 // Frames without a key after which no run is open: a press ends after
 // MAX_DROPOUT + 1 of them, and the run that may follow it within as many again.
+// A frame that gives its key to the steady press alone is not one of them.
 const uint32_t QUIET_FRAMES = 2 * (Q24PressTracker::MAX_DROPOUT + 1);
 // How far the frames judged must reach past a sample before a press that starts
 // before it has certainly begun (a press starts within its first frame, 20 ms).
@@ -35,7 +36,7 @@ void Q24Decoder::watchQuiet(uint64_t before) {
 // The first frame far enough past `before` that ends a long enough run without a key.
 void Q24Decoder::countQuiet() {
     for (const Q24FrameVerdict& frame : frames) {
-        quietFrames = frame.check == Q24_PASSED ? 0 : quietFrames + 1;
+        quietFrames = frame.check == Q24_PASSED || frame.held ? 0 : quietFrames + 1;
         if (quietFrames >= QUIET_FRAMES && offset + frame.endSample >= quietAfter) quietReached = true;
     }
     frames.clear();

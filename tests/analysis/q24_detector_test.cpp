@@ -84,10 +84,12 @@ struct TwistCase {
 };
 
 // High group 4 dB stronger and low group 8 dB stronger, on frequency and with the
-// weaker tone off by 1.5 % as well.
+// weaker tone off by 1.5 % as well; a clean press further apart (8 and 12 dB, as a
+// codec bends a key's twist).
 const TwistCase twistCases[] = {
     {-17, -13, 0, 0}, {-13, -21, 0, 0}, {-17, -13, 0.015, 0}, {-17, -13, -0.015, 0},
     {-13, -21, 0, 0.015}, {-13, -21, 0, -0.015}, {-40, -36, 0, 0}, {-37, -45, 0, 0},
+    {-21, -13, 0, 0}, {-13, -25, 0, 0},
 };
 
 TEST(Q24Detector, Twist) {
@@ -302,3 +304,50 @@ TEST(Q24Detector, LevelStepsBetweenCodecFrames) {
 }
 
 }  // namespace
+
+// A key among other sounds that fill the guard bins (three steady sines below the
+// low group, together 6.6 dB above the key's two tones) fails the frame's guard
+// check in every frame; the press is still a key where both tones hold their
+// frequency on nominal over its whole length, and no key where they stray or
+// glide as a voice's harmonics do. Alone, the same tones are a key either way.
+struct AmongCase {
+    double lowFrom, lowTo, highFrom, highTo;  // each tone's offset from nominal at its start and end
+    bool among;                               // with the other sounds
+    const char* keys;
+};
+
+const AmongCase amongCases[] = {
+    {0, 0, 0, 0, true, "5"},
+    {0, 0, 0, 0, false, "5"},
+    {0.005, 0.005, -0.005, -0.005, true, ""},
+    {0.005, 0.005, -0.005, -0.005, false, "5"},
+    {0, 0.012, 0, 0.012, true, ""},
+};
+
+TEST(Q24Detector, KeysAmongOtherSounds) {
+    for (const AmongCase& c : amongCases) {
+        const double tones[2][3] = {{770, c.lowFrom, c.lowTo}, {1336, c.highFrom, c.highTo}};
+        std::vector<double> values = sines(3200, c.among ? std::vector<std::vector<double>>{{450, 14, 0, 3200}, {530, 14, 0, 3200}, {610, 14, 0, 3200}}
+                                                         : std::vector<std::vector<double>>{});
+        // 80 ms from sample 1200, each tone's frequency moving linearly from its first offset to its last.
+        const size_t start = 1200, length = 640;
+        for (const auto& t : tones) {
+            double phase = 0;
+            for (size_t n = 0; n < length; ++n) {
+                double f = t[0] * (1 + t[1] + (t[2] - t[1]) * double(n) / length);
+                values[start + n] += 8 * std::sin(phase);
+                phase += 2 * 3.14159265358979323846 * f / RATE;
+            }
+        }
+        Verdicts v = verdictsOf(values);
+        EXPECT_EQ(v.keys, c.keys) << "low " << c.lowFrom * 100 << " to " << c.lowTo * 100 << " %, high " << c.highFrom * 100
+                                  << " to " << c.highTo * 100 << " %" << (c.among ? ", among other sounds" : "");
+        if (c.among) {
+            EXPECT_TRUE(has(v.frameChecks, Q24_GUARD));
+            EXPECT_FALSE(has(v.frameChecks, Q24_PASSED)) << "no frame passes every check";
+            if (*c.keys == 0) {
+                EXPECT_TRUE(has(v.runChecks, Q24_PRESS_UNSTEADY));
+            }
+        }
+    }
+}

@@ -707,26 +707,42 @@ def test_jobs():
             same_for_every_job_count(options + [name + ".wav"], "%s %s" % (name, options), jobs=(3,))
 
 
+def with_sines(data, rate, frequencies, amplitude):
+    """16-bit mono samples with steady sines of the amplitude added over their whole length."""
+    import array
+    import math
+    samples = array.array("h", data)
+    for n in range(len(samples)):
+        v = samples[n] + sum(amplitude * math.sin(2 * math.pi * f * n / rate) for f in frequencies)
+        samples[n] = max(-32768, min(32767, int(round(v))))
+    return samples.tobytes()
+
+
 def test_q24_jobs():
     """The q24 detector on several threads: one long press placed against the first
     cut of a long file, its start at a number of positions; every -j gives -j 1's
-    presses, and the long press is one press."""
+    presses, and the long press is one press. Among other sounds (steady sines
+    below the low group, which fill the guard bins) the press is a steady one."""
     cuts = [
-        # name, rate, press start relative to the cut (samples), its length, a break in its middle (ms)
-        ("inside_a_press_8k", 8000, -2000, 4800, 0),
-        ("press_from_the_cut_8k", 8000, 0, 4800, 0),
-        ("press_up_to_the_cut_8k", 8000, -4800, 4800, 0),
-        ("press_half_a_frame_before_the_cut_8k", 8000, -20, 4800, 0),
-        ("press_half_a_frame_after_the_cut_8k", 8000, 20, 4800, 0),
-        ("bridged_gap_across_the_cut_8k", 8000, -2400, 4800, 15),
-        ("bridged_gap_just_after_the_cut_8k", 8000, -2300, 4800, 15),
-        ("press_longer_than_the_warm_up_8k", 8000, -12000, 24000, 0),
-        ("press_where_the_next_run_warms_up_8k", 8000, -8000, 3200, 0),
-        ("inside_a_press_44k", 44100, -13231, 26460, 0),
-        ("bridged_gap_across_the_cut_44k", 44100, -13230, 26460, 15),
+        # name, rate, press start relative to the cut (samples), its length, a break in its middle (ms),
+        # among other sounds
+        ("inside_a_press_8k", 8000, -2000, 4800, 0, False),
+        ("press_from_the_cut_8k", 8000, 0, 4800, 0, False),
+        ("press_up_to_the_cut_8k", 8000, -4800, 4800, 0, False),
+        ("press_half_a_frame_before_the_cut_8k", 8000, -20, 4800, 0, False),
+        ("press_half_a_frame_after_the_cut_8k", 8000, 20, 4800, 0, False),
+        ("bridged_gap_across_the_cut_8k", 8000, -2400, 4800, 15, False),
+        ("bridged_gap_just_after_the_cut_8k", 8000, -2300, 4800, 15, False),
+        ("press_longer_than_the_warm_up_8k", 8000, -12000, 24000, 0, False),
+        ("press_where_the_next_run_warms_up_8k", 8000, -8000, 3200, 0, False),
+        ("inside_a_press_44k", 44100, -13231, 26460, 0, False),
+        ("bridged_gap_across_the_cut_44k", 44100, -13230, 26460, 15, False),
+        ("steady_press_across_the_cut_8k", 8000, -2000, 4800, 0, True),
+        ("steady_press_from_the_cut_8k", 8000, 0, 4800, 0, True),
+        ("steady_press_longer_than_the_warm_up_8k", 8000, -12000, 24000, 0, True),
     ]
     fillers = {}
-    for name, rate, offset, length, gap in cuts:
+    for name, rate, offset, length, gap, among in cuts:
         cut = q24_cut(rate)
         if rate not in fillers:
             # 0.2 s per key, all sixteen: enough keys to pass two cuts.
@@ -735,9 +751,12 @@ def test_q24_jobs():
             fillers[rate] = sample_data("filler.wav")
         filler = fillers[rate]
         # Silence around the press, so that no key of the filler touches it.
+        # Among other sounds: tones of 12 (8-bit units), each sine 28, together 9 dB above the tones.
         tonegen("press.wav", "5", "--rate", str(rate), "--bits", "16", "--gap-ms", "60",
-                "--tone-ms", str(length * 1000 // rate), "--break-ms", str(gap))
+                "--tone-ms", str(length * 1000 // rate), "--break-ms", str(gap), *(["--amplitude", "12"] if among else []))
         press = sample_data("press.wav")
+        if among:
+            press = with_sines(press, rate, (450, 530, 610), 28 * 256)
         at = (cut + offset - rate * 60 // 1000) * 2
         data = filler[:at] + press + filler[at + len(press):]
         write_wav(name + ".wav", data, rate, 16, 1)
