@@ -49,8 +49,12 @@ int decodeWith(const char* path, const InputKind& kind, zerbafon_file_info& info
     info.sample_rate = input->reader.sampleRate();
     decode(*input);
     info.system_error = input->reader.systemError();
+    // FFmpeg's reader decoded past (or stopped at) a damaged part: the command
+    // line counts the file as not decoded, and so does the library.
+    bool damaged = !input->reader.failure().empty();
     input->reader.close();
-    return info.system_error ? ZERBAFON_ERROR_READ : ZERBAFON_OK;
+    if (info.system_error) return ZERBAFON_ERROR_READ;
+    return damaged ? ZERBAFON_ERROR_DAMAGED : ZERBAFON_OK;
 }
 
 }  // namespace
@@ -100,6 +104,7 @@ int decodeFile(const char* path, DetectorKind kind, RecordSink& sink, zerbafon_f
 const char* fileErrorText(int status) {
     if (status == ZERBAFON_ERROR_READ) return "Cannot read the input";
     if (status == ZERBAFON_ERROR_CHANNEL) return "No such channel in the input";
+    if (status == ZERBAFON_ERROR_DAMAGED) return "The input is damaged";
     for (const auto& error : FILE_ERRORS)
         if (error.status == status) return sourceResultText(error.result);
     return nullptr;
@@ -115,7 +120,9 @@ std::string fileMessage(const char* path, int status, const zerbafon_file_info& 
         format.article = info.format_article ? info.format_article : "a";
     }
     std::string name = path ? path : "";
-    if (status == ZERBAFON_ERROR_CHANNEL) return (path ? name + ": " : "") + fileErrorText(status);
+    // The command line's own words here (FFmpeg's, the channel's count) are not in info.
+    if (status == ZERBAFON_ERROR_CHANNEL || status == ZERBAFON_ERROR_DAMAGED)
+        return (path ? name + ": " : "") + fileErrorText(status);
     std::string message = inputFailureText(name, result, info.system_error, format);
     if (path) return message;
     // Without the name: what follows it.

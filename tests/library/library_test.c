@@ -4,11 +4,14 @@
  * usage: library_test KEYS.wav CLIP.wav
  *        library_test --print DETECTOR PATH [ENCODING RATE CHANNELS CHANNEL]   (ENCODING -: NULL)
  *        library_test --read-failure DETECTOR WHOLE CUT
+ *        library_test --damaged DETECTOR PATH
  * KEYS and CLIP are 16-bit mono files (tonegen --bits 16): keys, and caller-ID
  * messages. --print writes the records of a file (headerless with an encoding)
  * as the lines library_test.sh makes of zerbafon-decode --json, and the message
  * of a failure. --read-failure runs under the read failure shim, which fails the
- * reads of CUT (a copy of WHOLE) at a point between two records. */
+ * reads of CUT (a copy of WHOLE) at a point between two records. --damaged checks
+ * the status and texts of a file FFmpeg's reader finds damaged, and writes the
+ * records decoded as --print does. */
 #include <errno.h>
 #include <math.h>
 #include <pthread.h>
@@ -395,6 +398,25 @@ static int read_failure(const char *detector, const char *whole, const char *cut
     return failures ? 1 : 0;
 }
 
+/* A file FFmpeg decodes part way: ZERBAFON_ERROR_DAMAGED, its texts, and the
+ * records decoded (printed, for library_test.sh to hold against the command line's). */
+static int damaged(const char *detector, const char *path) {
+    zerbafon_callbacks callbacks = {print_press, print_message, NULL};
+    zerbafon_file_info info;
+    int status = zerbafon_decode_file(path, detector, &callbacks, &info);
+    CHECK(status == ZERBAFON_ERROR_DAMAGED, "%s %s: %d, %s", path, detector, status, zerbafon_strerror(status));
+    CHECK(info.system_error == 0 && info.sample_rate > 0, "error %d, rate %u", info.system_error, info.sample_rate);
+    CHECK(strcmp(zerbafon_strerror(ZERBAFON_ERROR_DAMAGED), "The input is damaged") == 0, "%s",
+          zerbafon_strerror(ZERBAFON_ERROR_DAMAGED));
+    char said[512], wanted[512];
+    size_t length = zerbafon_file_message(path, status, &info, said, sizeof said);
+    snprintf(wanted, sizeof wanted, "%s: The input is damaged", path);
+    CHECK(strcmp(said, wanted) == 0 && length == strlen(said), "%s", said);
+    zerbafon_file_message(NULL, status, &info, said, sizeof said);
+    CHECK(strcmp(said, "The input is damaged") == 0, "without the name: %s", said);
+    return failures ? 1 : 0;
+}
+
 static int load(const char *path) {
     static int16_t *held;
     free(held);
@@ -408,10 +430,12 @@ static int load(const char *path) {
 int main(int argc, char **argv) {
     if (argc >= 4 && strcmp(argv[1], "--print") == 0 && (argc == 4 || argc == 8)) return print_records(argc, argv);
     if (argc == 5 && strcmp(argv[1], "--read-failure") == 0) return read_failure(argv[2], argv[3], argv[4]);
+    if (argc == 4 && strcmp(argv[1], "--damaged") == 0) return damaged(argv[2], argv[3]);
     if (argc != 3) {
         fprintf(stderr, "usage: library_test KEYS.wav CLIP.wav\n"
                         "       library_test --print DETECTOR PATH [ENCODING RATE CHANNELS CHANNEL]\n"
-                        "       library_test --read-failure DETECTOR WHOLE CUT\n");
+                        "       library_test --read-failure DETECTOR WHOLE CUT\n"
+                        "       library_test --damaged DETECTOR PATH\n");
         return 2;
     }
     if (load(argv[1])) {

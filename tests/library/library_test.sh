@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes the two signals with tonegen and runs the C test of the library on them;
 # then headerless samples of every encoding against zerbafon-decode --raw, and a
-# read that fails mid-file (under the read failure shim, when one is given).
+# read that fails mid-file (under the read failure shim, when one is given), and
+# FLAC files damaged after their first half.
 # usage: library_test.sh TONEGEN TEST WORK DECODER [SHIM]
 set -euo pipefail
 tonegen=$1 test=$2 work=$3 decoder=$4 shim=${5:-}
@@ -96,5 +97,31 @@ if [ -n "$shim" ]; then
       "$test" --read-failure "$detector" "$work/$signal.wav" "$work/cut-$signal.wav" || failed=1
   done
 fi
+# A FLAC file whose second half has every 97th byte flipped (its frames' checksums
+# fail there for sure): zerbafon-decode names it and exits 1; the library gives
+# ZERBAFON_ERROR_DAMAGED and the records zerbafon-decode --json prints of it.
+for case in "grid keys" "q24 keys" "clip clip"; do
+  read -r detector signal <<<"$case"
+  damaged=$work/damaged-$signal.flac
+  ffmpeg -loglevel error -y -i "$work/$signal.wav" "$work/$signal.flac"
+  python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+half = len(data) // 2
+open(sys.argv[2], "wb").write(data[:half] + bytes(b ^ 0x5A if k % 97 == 0 else b for k, b in enumerate(data[half:])))' \
+    "$work/$signal.flac" "$damaged"
+  mode=(--detector "$detector")
+  [ "$detector" = clip ] && mode=(--clip)
+  code=0
+  expected=$("$decoder" "${mode[@]}" --json "$damaged" 2>"$work/damaged.err" | cli_lines) || code=$?
+  got=$("$test" --damaged "$detector" "$damaged") || failed=1
+  if [ $code -ne 1 ] || ! grep -q "^zerbafon-decode: $damaged: FLAC" "$work/damaged.err"; then
+    echo "FAIL $detector: zerbafon-decode does not take $damaged as damaged (exit $code):"; cat "$work/damaged.err"
+    failed=1
+  fi
+  if [ -z "$expected" ] || [ "$got" != "$expected" ]; then
+    echo "FAIL damaged FLAC, $detector:"; echo "$got"; echo "not zerbafon-decode's:"; echo "$expected"; failed=1
+  fi
+done
 [ $failed -eq 0 ] && echo passed
 exit $failed
