@@ -12,7 +12,8 @@
 Records are dicts with the field names of zerbafon-decode --json. A file that
 cannot be decoded raises zerbafon.Error with the command line's message
 ("a.wav: Cannot find RIFF chunk"; the part after the name in .text, the file in
-.path); a bad rate, detector or headerless layout raises ValueError.
+.path), a file FFmpeg decodes only in part too ("a.flac: The input is damaged");
+a bad rate, detector or headerless layout raises ValueError.
 """
 from ._zerbafon import Error, Receiver, __version__, decode, decode_file
 

@@ -8,7 +8,8 @@ for every .wav file below it, in the byte order of the paths, as for
 zerbafon-decode. OUT gets one line per file, in the list's order: the file's
 zerbafon-decode --json object ({"file", "sampleRate", "presses", ...}; with
 clip {"file", "sampleRate", "detector", "messages"}) or {"file", "error"} with
-what zerbafon-decode says of it after its name. Lines are written as their turn comes, so an interrupted run
+what zerbafon-decode says of it after its name (a file FFmpeg finds damaged:
+"The input is damaged", where zerbafon-decode gives FFmpeg's words). Lines are written as their turn comes, so an interrupted run
 leaves a prefix of the output; run again, it decodes only the files not in OUT
 yet (a torn last line is dropped; files whose batch could not be run at all
 are tried again) and puts every line in the list's order.

@@ -1,5 +1,6 @@
 """The programs and the folder the Python tests use, from the environment ctest sets."""
 import os
+import shutil
 import subprocess
 
 import pytest
@@ -32,3 +33,20 @@ def tonegen(work):
         return path
 
     return make
+
+
+@pytest.fixture(scope="session")
+def damaged_flac(work, tonegen):
+    """Keys as FLAC with every 97th byte of the second half flipped: its frames'
+    checksums fail there, and zerbafon-decode names the file and exits 1."""
+    if not shutil.which("ffmpeg"):
+        pytest.skip("no ffmpeg")
+    wav = tonegen("damaged-keys.wav", "123456789*0#ABCD", "--bits", "16", "--amplitude", "40")
+    flac = str(work / "damaged-keys.flac")
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", wav, flac], check=True, capture_output=True)
+    with open(flac, "rb") as f:
+        data = f.read()
+    half = len(data) // 2
+    with open(flac, "wb") as f:
+        f.write(data[:half] + bytes(b ^ 0x5A if k % 97 == 0 else b for k, b in enumerate(data[half:])))
+    return flac

@@ -235,3 +235,9 @@ def test_the_readmes_recipe_as_written(decoder, folder, tmp_path):
     done = shell(" ".join(words[:3] + ["--workers", "2"] + words[3:]).replace("out.jsonl", "local.jsonl"))
     assert done.returncode == 0, done.stderr[-2000:]
     assert read_lines(tmp_path / "local.jsonl") == [expected[p] for p in listed]
+
+
+def test_a_damaged_file_gives_an_error_record(damaged_flac):
+    """Not the records decoded before the damage as if the file were whole."""
+    assert [json.loads(line) for line in archive.decode_batch([damaged_flac], "q24")] == [
+        {"file": damaged_flac, "error": "The input is damaged"}]

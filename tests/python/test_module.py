@@ -248,3 +248,17 @@ def test_a_failed_read_is_the_command_lines_error(decoder, signals):
     cli = subprocess.run([decoder, "--detector", "q24", path], env=env, capture_output=True, text=True).stderr
     assert mine.strip() == path + ": Cannot read the input: Input/output error"
     assert cli.strip() == "zerbafon-decode: " + mine.strip()
+
+
+@pytest.mark.parametrize("detector", ["grid", "q24", "clip"])
+def test_a_damaged_file_is_an_error(decoder, damaged_flac, detector):
+    """FFmpeg's reader decodes it part way: the command line counts it as not
+    decoded, and so does the module, with the library's text."""
+    mode = ["--clip"] if detector == "clip" else ["--detector", detector]
+    cli = subprocess.run([decoder, *mode, "--json", damaged_flac], capture_output=True, text=True)
+    assert cli.returncode == 1 and cli.stderr.startswith("zerbafon-decode: %s: FLAC" % damaged_flac), cli.stderr
+    for decode in (zerbafon.decode, zerbafon.decode_file):
+        with pytest.raises(zerbafon.Error) as raised:
+            decode(damaged_flac, detector=detector)
+        assert str(raised.value) == damaged_flac + ": The input is damaged"
+        assert raised.value.text == "The input is damaged" and raised.value.path == damaged_flac
