@@ -1,5 +1,6 @@
 #include "analysis/q24_detector.h"
 
+#include "analysis/phase_angle.h"
 #include "analysis/tone_tables.h"
 
 #include <algorithm>
@@ -470,30 +471,46 @@ void Q24Detector::settle(bool all) {
     candidates.erase(candidates.begin(), candidates.begin() + released);
 }
 
-// The frequency offset in Hz of the tone in a bin over the frame: the phase step
-// between the two 10 ms halves is exact to a multiple of rate / 4M (100 Hz), and
-// the mean step between the four 5 ms quarters, good over ±rate / 4M (±100 Hz),
-// decides which multiple. (Steps between the 2.5 ms sub-blocks would reach
-// further but a tone of the other group 8 dB stronger outweighs the tone there.)
-double Q24Detector::offsetOf(int bin, const Complex& first, const Complex& second) const {
-    Complex quarter[4] = {};
-    for (int k = 0; k < FRAME_BLOCKS; ++k) {
-        const Complex& y = ring[(newest + 1 + k) % FRAME_BLOCKS][bin];
-        quarter[k / 2].re += y.re;
-        quarter[k / 2].im += y.im;
+// The frequency offset in Hz of each group's tone over the frame, and the
+// frame's two 10 ms halves of it: the phase step between the halves is exact to a
+// multiple of rate / 4M (100 Hz), and the mean step between the four 5 ms
+// quarters, good over ±rate / 4M (±100 Hz), decides which multiple. (Steps
+// between the 2.5 ms sub-blocks would reach further but a tone of the other group
+// 8 dB stronger outweighs the tone there.) The angles are taken two at a time.
+void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[2], double offset[2]) const {
+    DoublePair fineY, fineX, coarseY, coarseX;
+    for (int g = 0; g < 2; ++g) {
+        int bin = tone[g];
+        Complex quarter[4] = {};
+        first[g] = second[g] = {0, 0};
+        for (int k = 0; k < FRAME_BLOCKS; ++k) {
+            const Complex& v = ring[(newest + 1 + k) % FRAME_BLOCKS][bin];
+            Complex& half = k < FRAME_BLOCKS / 2 ? first[g] : second[g];
+            half.re += v.re;
+            half.im += v.im;
+            quarter[k / 2].re += v.re;
+            quarter[k / 2].im += v.im;
+        }
+        Complex chain = {0, 0};
+        for (int k = 1; k < 4; ++k) {
+            chain.re += quarter[k].re * quarter[k - 1].re + quarter[k].im * quarter[k - 1].im;
+            chain.im += quarter[k].im * quarter[k - 1].re - quarter[k].re * quarter[k - 1].im;
+        }
+        const Complex &a = first[g], &b = second[g];
+        fineY[g] = b.im * a.re - b.re * a.im;
+        fineX[g] = b.re * a.re + b.im * a.im;
+        coarseY[g] = chain.im;
+        coarseX[g] = chain.re;
     }
-    Complex chain = {0, 0};
-    for (int k = 1; k < 4; ++k) {
-        chain.re += quarter[k].re * quarter[k - 1].re + quarter[k].im * quarter[k - 1].im;
-        chain.im += quarter[k].im * quarter[k - 1].re - quarter[k].re * quarter[k - 1].im;
-    }
+    DoublePair fineAngle = phaseAngles(fineY, fineX), coarseAngle = phaseAngles(coarseY, coarseX);
     double rate = sampleRate;
     double halfSpan = 4.0 * blockLength;
-    double fine = std::atan2(second.im * first.re - second.re * first.im, second.re * first.re + second.im * first.im) *
-                  rate / (2 * PI * halfSpan);
-    double coarse = std::atan2(chain.im, chain.re) * rate / (2 * PI * 2 * blockLength);
     double step = rate / halfSpan;
-    return fine + std::nearbyint((coarse - fine) / step) * step;
+    for (int g = 0; g < 2; ++g) {
+        double fine = fineAngle[g] * rate / (2 * PI * halfSpan);
+        double coarse = coarseAngle[g] * rate / (2 * PI * 2 * blockLength);
+        offset[g] = fine + std::nearbyint((coarse - fine) / step) * step;
+    }
 }
 
 // A low tone's second harmonic lies 58 to 71 Hz from the high tone of keys 2, 6
@@ -634,24 +651,20 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* frame
     // next; music and speech that resemble a key seldom leave a frame that clean.
     double halves = score.share >= CLEAN_SHARE ? CLEAN_HALVES_RATIO : HALVES_RATIO;
     double corrected[2];
+    Complex first[2], second[2];
+    double offsets[2];
+    offsetsOf(tone, first, second, offsets);
     for (int group = 0; group < 2; ++group) {
         int b = tone[group];
         // |F| = A·N/2 for a sine of amplitude A on the bin.
         double amplitude = 2 * std::sqrt(power[b]) / length;
         if (amplitude < MIN_AMPLITUDE) return fail(Q24_LEVEL);
-        Complex first = {0, 0}, second = {0, 0};
-        for (int k = 0; k < FRAME_BLOCKS; ++k) {
-            const Complex& y = ring[(newest + 1 + k) % FRAME_BLOCKS][b];
-            Complex& half = k < FRAME_BLOCKS / 2 ? first : second;
-            half.re += y.re;
-            half.im += y.im;
-        }
-        double offset = offsetOf(b, first, second);
+        double offset = offsets[group];
         if (std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(b)) return fail(Q24_FREQUENCY);
         score.offset[group] = offset;
         score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
-        double a = squared(first.re, first.im), c = squared(second.re, second.im);
+        double a = squared(first[group].re, first[group].im), c = squared(second[group].re, second[group].im);
         double limit = halves * halves, steadyLimit = std::fmin(halves, STEADY_HALVES_RATIO) * std::fmin(halves, STEADY_HALVES_RATIO);
         if (a < steadyLimit * c || c < steadyLimit * a) return fail(Q24_HALVES);
         if ((a < limit * c || c < limit * a) && soft == Q24_PASSED) soft = Q24_HALVES;

@@ -256,7 +256,7 @@ private:
     void powersAt(const double* frequency, int count, double* power) const;
     double voicing(double low, double high) const;
     bool measurable(double f, double low, double high) const;
-    double offsetOf(int bin, const Complex& first, const Complex& second) const;
+    void offsetsOf(const int tone[2], Complex first[2], Complex second[2], double offset[2]) const;
     void emit(const Q24FrameRun& run);
 
     uint32_t inputRate = 0;
