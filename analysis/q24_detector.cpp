@@ -229,10 +229,9 @@ void Q24Detector::endBlock() {
     Q24FrameRun run;
     Q24FrameScore score;
     char key = 0;
-    Complex frame[BINS];
-    double power[BINS];
+    Complex frame[8];
     bool held;
-    Q24Check check = judgeFrame(key, score, frame, power, held);
+    Q24Check check = judgeFrame(key, score, frame, held);
     uint64_t frameIndex = blocks / 2 - 1;
     for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame[b];
     if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check, held});
@@ -616,14 +615,17 @@ double Q24Detector::voicing(double low, double high) const {
 // The first check the frame fails; held is set where it fails none but the
 // share, the guard and a rival up to STEADY_FRAME_RIVAL (the frames of a steady
 // press, see emitSteady).
-Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* frame, double* power, bool& held) const {
+Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneDft, bool& held) const {
     held = false;
     // The first of the checks that a steady press's frames are spared.
     Q24Check soft = Q24_PASSED;
     auto fail = [&soft](Q24Check check) { return soft != Q24_PASSED ? soft : check; };
-    for (int b = 0; b < USED_BINS; ++b) {
-        frame[b] = frameSum[b];
-        power[b] = squared(frame[b].re, frame[b].im);
+    // The tones' powers first: most frames fail on them, before the harmonics'
+    // and the guards' are needed.
+    double power[USED_BINS];
+    for (int b = 0; b < 8; ++b) {
+        toneDft[b] = frameSum[b];
+        power[b] = squared(toneDft[b].re, toneDft[b].im);
     }
     int tone[2] = {0, 4};
     for (int group = 0; group < 2; ++group)
@@ -633,14 +635,17 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* frame
     key = KeypadKeys[tone[0]][tone[1] - 4];
     score.rival = 0;
     for (int group = 0; group < 2; ++group) {
-        for (int b = group * 4; b < group * 4 + 4; ++b) {
-            if (b == tone[group]) continue;
-            double rival = power[b] / power[tone[group]];
-            if (!(rival <= STEADY_FRAME_RIVAL)) return fail(Q24_RIVAL);
-            if (rival > score.rival) score.rival = rival;
-            if (rival > RELATIVE_PEAK && soft == Q24_PASSED) soft = Q24_RIVAL;
-        }
+        // The strongest other tone only: dividing by the tone's power keeps the
+        // order of the quotients, so theirs is the largest (a NaN stays).
+        double strongest = 0;
+        for (int b = group * 4; b < group * 4 + 4; ++b)
+            if (b != tone[group] && (power[b] > strongest || power[b] != power[b])) strongest = power[b];
+        double rival = strongest / power[tone[group]];
+        if (!(rival <= STEADY_FRAME_RIVAL)) return fail(Q24_RIVAL);
+        if (rival > score.rival) score.rival = rival;
+        if (rival > RELATIVE_PEAK && soft == Q24_PASSED) soft = Q24_RIVAL;
     }
+    for (int b = 8; b < USED_BINS; ++b) power[b] = squared(frameSum[b].re, frameSum[b].im);
 
     double length = double(FRAME_BLOCKS) * blockLength;
     double frameEnergy = 0;
@@ -651,13 +656,16 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* frame
     // next; music and speech that resemble a key seldom leave a frame that clean.
     double halves = score.share >= CLEAN_SHARE ? CLEAN_HALVES_RATIO : HALVES_RATIO;
     double corrected[2];
+    // |F| = A·N/2 for a sine of amplitude A on the bin.
+    double amplitudes[2] = {2 * std::sqrt(power[tone[0]]) / length, 2 * std::sqrt(power[tone[1]]) / length};
+    // The low tone's level is its first check: a quiet frame needs no angles.
+    if (amplitudes[0] < MIN_AMPLITUDE) return fail(Q24_LEVEL);
     Complex first[2], second[2];
     double offsets[2];
     offsetsOf(tone, first, second, offsets);
     for (int group = 0; group < 2; ++group) {
         int b = tone[group];
-        // |F| = A·N/2 for a sine of amplitude A on the bin.
-        double amplitude = 2 * std::sqrt(power[b]) / length;
+        double amplitude = amplitudes[group];
         if (amplitude < MIN_AMPLITUDE) return fail(Q24_LEVEL);
         double offset = offsets[group];
         if (std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(b)) return fail(Q24_FREQUENCY);

@@ -243,7 +243,8 @@ private:
         uint64_t firstFrame, lastFrame;
         bool steady;
     };
-    Q24Check judgeFrame(char& key, Q24FrameScore& score, Complex* frame, double* power, bool& held) const;
+    // toneDft: the frame's DFT of the eight tones.
+    Q24Check judgeFrame(char& key, Q24FrameScore& score, Complex* toneDft, bool& held) const;
     double powerAt(uint64_t frame, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
