@@ -125,10 +125,12 @@
 // operations more, and on frames that pass 1 and 3 and the steady press's
 // limits of the others (in keys and what resembles them) a window and up to
 // twelve recurrences over the frame every 10 ms.
-// 75 to 80 M samples per second at 8 kHz and 245 to 300 M at 44.1 kHz on one
-// core of the build machine under load, where the build before the steady
-// press gave 90 to 104 M and 280 to 375 M in the same minutes
-// (bench/bench_detectors_hour; bench/q24_speed).
+// On one core of the build machine under load, this build and the one before
+// it run in turn (bench/q24_speed, AVX2 path): at 8 kHz a median of 67.5 M
+// samples per second over 17 runs, 54.7 to 79.8 M (before: 56.6 M over 14,
+// 49.9 to 72.1 M); at 44.1 kHz 266.5 M over 11, 167.7 to 282.6 M (198.5 M,
+// 177.8 to 277.1 M). The build before the steady press gave 90 to 104 M and
+// 280 to 375 M in earlier minutes.
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
