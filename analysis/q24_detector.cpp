@@ -275,6 +275,15 @@ double spreadOf(const Q24FrameScore& total, double frames, int g) {
     return std::sqrt(std::fmax(0.0, total.offsetSquared[g] / frames - mean * mean));
 }
 
+// The run's mean voicing over the frames it was measured on (0 where none was).
+double voicingOf(const Q24FrameScore& total) { return total.voicedFrames > 0 ? total.voiced / total.voicedFrames : 0; }
+
+// A clean run, a key through a codec as a rule: most of the energy in the tones,
+// little in the guards.
+bool isClean(const Q24FrameScore& total, double frames) {
+    return total.share / frames >= CLEAN_SHARE && total.guard / frames <= CLEAN_GUARD;
+}
+
 }  // namespace
 
 // Each tone of the key a frame before and after the run against its level within
@@ -382,14 +391,14 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     tonesOf(run.key, expected, bins);
     // Harmonics beside the tones refuse a press; weaker ones still do when a tone
     // is also off nominal, as a voice's harmonics mostly are.
-    double voiced = run.total.voicedFrames > 0 ? run.total.voiced / run.total.voicedFrames : 0;
+    double voiced = voicingOf(run.total);
     double off = std::fmax(std::fabs(run.total.offset[0] / frames / expected[0]),
                            std::fabs(run.total.offset[1] / frames / expected[1]));
     // Speech over a key fills the other tones' bins; a voice whose harmonics
     // match a key mostly has them off nominal.
     if (check == Q24_PASSED && run.total.rival / frames > (off > VOICED_OFFSET ? PRESS_RIVAL : PRESS_RIVAL_NOMINAL))
         check = Q24_PRESS_RIVAL;
-    bool clean = run.total.share / frames >= CLEAN_SHARE && run.total.guard / frames <= CLEAN_GUARD;
+    bool clean = isClean(run.total, frames);
     if (check == Q24_PASSED && (voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) || (voiced > PRESS_VOICING_OFF && off > VOICED_OFFSET)))
         check = Q24_PRESS_VOICED;
     double edge[2][2], before, after;
@@ -418,11 +427,11 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     double expected[2];
     int bins[2];
     tonesOf(run.key, expected, bins);
-    double voiced = run.total.voicedFrames > 0 ? run.total.voiced / run.total.voicedFrames : 0;
+    double voiced = voicingOf(run.total);
     // A clean press, a key through a codec as a rule, may be as short as any and
     // as far off nominal as the frames' own presses; one among other sounds must
     // hold its tones on nominal for 40 ms or more.
-    bool clean = run.total.share / frames >= CLEAN_SHARE && run.total.guard / frames <= CLEAN_GUARD;
+    bool clean = isClean(run.total, frames);
     Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : STEADY_FRAMES) ? Q24_PRESS_UNSTEADY
                      : run.total.share / frames < STEADY_SHARE           ? Q24_PRESS_SHARE
                      : run.total.rival / frames > STEADY_RIVAL           ? Q24_PRESS_RIVAL
