@@ -147,24 +147,25 @@ const std::string& AudioInput::failure() const {
     return problem;
 }
 
-bool AudioInput::selectChannel(uint32_t channel) {
+int AudioInput::selectChannel(uint32_t channel) {
     if (channel >= channelCount()) {
         uint32_t count = channelCount();
         close();
         problem = "no channel " + std::to_string(channel + 1) + " (it has " + std::to_string(count) + ")";
-        return false;
+        return INPUT_NO_CHANNEL;
     }
     uint32_t shift = channel * frames.sampleWidth;
-    if (shift == 0) return true;
+    if (shift == 0) return WAV_OK;
     // The frames are read from the channel's sample on: each then starts with it,
     // and the last, cut short, is dropped as a partial frame.
     if (left != TO_THE_END) left = left > shift ? left - shift : 0;
     if (stream.isRegularFile()) {
         dataOffset += shift;
-        return stream.seek(dataOffset);
+        if (!stream.seek(dataOffset)) return INPUT_OTHER_FORMAT_FAILED;
+        return WAV_OK;
     }
     skip = shift;
-    return true;
+    return WAV_OK;
 }
 
 void AudioInput::close() {

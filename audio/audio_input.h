@@ -27,8 +27,9 @@
 class FfmpegInput;
 class LiveInput;
 
-// openAnyFile's result for a file that is not WAV and did not open: failure() says why.
-enum { INPUT_OTHER_FORMAT_FAILED = -100 };
+// openAnyFile's result for a file that is not WAV and did not open, and
+// selectChannel's for a channel the frames lack: failure() says why.
+enum { INPUT_OTHER_FORMAT_FAILED = -100, INPUT_NO_CHANNEL = -101 };
 
 class AudioInput {
 public:
@@ -58,9 +59,10 @@ public:
     void close();
     ~AudioInput();
 
-    // Takes only the given channel (from 0) of each frame: false when the frames have
-    // no such channel (closed then, failure() says so). Right after opening only.
-    bool selectChannel(uint32_t channel);
+    // Takes only the given channel (from 0) of each frame: WAV_OK, INPUT_NO_CHANNEL
+    // when the frames have no such channel (closed then, failure() says so), or
+    // INPUT_OTHER_FORMAT_FAILED when the file cannot seek to it. Right after opening only.
+    int selectChannel(uint32_t channel);
     uint32_t channelCount() const { return frames.sampleWidth ? frames.frameSize / frames.sampleWidth : 1; }
 
     // Why the file did not open, or (empty until then) why its decoding stopped

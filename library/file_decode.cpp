@@ -22,9 +22,6 @@ const struct {
     {WAV_OK, ZERBAFON_ERROR_READ},  // opened, then a read failed
 };
 
-// AudioInput's words for a channel the input lacks ("no channel 3 (it has 2)").
-const char NO_CHANNEL[] = "no channel ";
-
 int fileStatus(int result) {
     for (const auto& error : FILE_ERRORS)
         if (error.result == result) return error.status;
@@ -39,8 +36,7 @@ int decodeWith(const char* path, const InputKind& kind, zerbafon_file_info& info
     if (!input) return ZERBAFON_ERROR_MEMORY;
     int result = input->open(path, kind);
     info.system_error = input->reader.systemError();
-    if (result == INPUT_OTHER_FORMAT_FAILED && input->reader.failure().compare(0, sizeof NO_CHANNEL - 1, NO_CHANNEL) == 0)
-        return ZERBAFON_ERROR_CHANNEL;
+    if (result == INPUT_NO_CHANNEL) return ZERBAFON_ERROR_CHANNEL;
     if (result != WAV_OK) {
         info.format = input->reader.foundFormat().name;
         info.format_article = input->reader.foundFormat().article;

@@ -18,7 +18,7 @@ int PieceReader::open(const PathChar* path, const InputKind& kind, bool floats) 
                  : kind.raw ? input.openRaw(file, kind.encoding.c_str(), kind.rate, kind.channels)
                  : file   ? input.openAnyFile(file, floats)
                           : input.openWavStream();
-    if (result == WAV_OK && !input.selectChannel(kind.channel)) result = INPUT_OTHER_FORMAT_FAILED;
+    if (result == WAV_OK) result = input.selectChannel(kind.channel);
     if (result != WAV_OK) return result;
     cutInto(1);
     ended = false;

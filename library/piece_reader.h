@@ -38,8 +38,8 @@ public:
     PieceReader& operator=(const PieceReader&) = delete;
     ~PieceReader() { close(); }
 
-    // WAV_OK, or a negative SourceResult (or INPUT_OTHER_FORMAT_FAILED, with
-    // failure() saying why) with nothing left open. A path of "-" is standard input;
+    // WAV_OK, or a negative SourceResult (or INPUT_OTHER_FORMAT_FAILED or
+    // INPUT_NO_CHANNEL, with failure() saying why) with nothing left open. A path of "-" is standard input;
     // a path that names no regular file (a FIFO, a device) is read as a stream, as
     // standard input is. A file that is not WAV is read through FFmpeg where the
     // build has it, as floats when asked (else 16-bit samples). Pieces are of

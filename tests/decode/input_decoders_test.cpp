@@ -194,3 +194,42 @@ TEST(InputDecoders, BlockStartsCountInputSamplesOfTheDetectorsGroups) {
 }
 
 }  // namespace
+
+// A channel past the input's own is told by its code, whatever the input and
+// however its words read; the words stay for the command line to print.
+TEST(InputDecoders, NameAMissingChannelByItsCode) {
+    Signal signal = keysInNoise(8000);
+    WavLayout mono{8000, 16, 1}, stereo{8000, 16, 2};
+    ASSERT_TRUE(writeFile("decoder_channel_mono.wav", wavFileBytes(signal, mono)));
+    ASSERT_TRUE(writeFile("decoder_channel_stereo.wav", wavFileBytes(signal, stereo)));
+    struct Case {
+        const char* name;
+        bool raw;
+        uint32_t channels, channel;
+        int result;
+        const char* failure;
+    } cases[] = {
+        {"decoder_channel_mono.wav", false, 1, 0, WAV_OK, ""},
+        {"decoder_channel_mono.wav", false, 1, 1, INPUT_NO_CHANNEL, "no channel 2 (it has 1)"},
+        {"decoder_channel_stereo.wav", false, 2, 1, WAV_OK, ""},
+        {"decoder_channel_stereo.wav", false, 2, 2, INPUT_NO_CHANNEL, "no channel 3 (it has 2)"},
+        {"decoder_channel_stereo.wav", true, 3, 2, WAV_OK, ""},  // its bytes as 3 raw channels
+        {"decoder_channel_stereo.wav", true, 3, 3, INPUT_NO_CHANNEL, "no channel 4 (it has 3)"},
+        {"decoder_channel_none.wav", false, 1, 5, WAV_CANNOT_OPEN, ""},  // opened first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.raw ? " raw" : "") + " channel " + std::to_string(c.channel));
+        InputKind kind;
+        kind.raw = c.raw;
+        kind.encoding = "s16le";
+        kind.rate = 8000;
+        kind.channels = c.channels;
+        kind.channel = c.channel;
+        Q24Input input;
+        EXPECT_EQ(input.open(pathOf(c.name).c_str(), kind), c.result);
+        EXPECT_EQ(input.reader.failure(), c.failure);
+        input.reader.close();
+    }
+    std::remove("decoder_channel_mono.wav");
+    std::remove("decoder_channel_stereo.wav");
+}
