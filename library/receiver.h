@@ -7,10 +7,11 @@
 //         presses as zerbafon-decode groups them;
 //   q24   Q24Decoder (floats as the reader converts those files), its presses;
 //   clip  ClipDecoder over the same floats, messages only.
-// Samples are fed in pieces of PIECE, so a feed of any length needs no more
-// memory than one of PIECE samples, and the results do not depend on how the
-// stream is cut into feeds.
+// Only that decoder is made, at open. Samples are fed in pieces of PIECE, so a
+// feed of any length needs no more memory than one of PIECE samples, and the
+// results do not depend on how the stream is cut into feeds.
 #include <cstdint>
+#include <memory>
 
 #include "audio/sample_layout.h"
 #include "library/clip_decoder.h"
@@ -28,7 +29,8 @@ public:
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
 
-    // ZERBAFON_OK, or ZERBAFON_ERROR_RATE for a rate the detector cannot run at.
+    // ZERBAFON_OK, ZERBAFON_ERROR_RATE for a rate the detector cannot run at, or
+    // ZERBAFON_ERROR_MEMORY. Once only.
     int open(DetectorKind kind, uint32_t rate);
     // Little-endian 16-bit or 32-bit float samples (the host's own order here).
     int feedInt16(const int16_t* samples, size_t count) { return feed(int16Layout, samples, count); }
@@ -42,13 +44,13 @@ private:
     void gridPress(const Press& press);
 
     RecordSink sink;
-    DetectorKind kind = DETECTOR_GRID;
     uint32_t rate = 0;
     bool finished = false;
     SampleLayout int16Layout, floatLayout;
 
-    GridDecoder grid;
-    PressGrouper grouper;
-    Q24Decoder q24;
-    ClipDecoder clip;
+    // The detector's decoder; the other two stay empty.
+    std::unique_ptr<GridDecoder> grid;
+    PressGrouper grouper;  // grid's blocks into presses
+    std::unique_ptr<Q24Decoder> q24;
+    std::unique_ptr<ClipDecoder> clip;
 };
