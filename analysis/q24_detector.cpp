@@ -275,9 +275,6 @@ double spreadOf(const Q24FrameScore& total, double frames, int g) {
     return std::sqrt(std::fmax(0.0, total.offsetSquared[g] / frames - mean * mean));
 }
 
-// The run's mean voicing over the frames it was measured on (0 where none was).
-double voicingOf(const Q24FrameScore& total) { return total.voicedFrames > 0 ? total.voiced / total.voicedFrames : 0; }
-
 // A clean run, a key through a codec as a rule: most of the energy in the tones,
 // little in the guards.
 bool isClean(const Q24FrameScore& total, double frames) {
@@ -391,7 +388,7 @@ void Q24Detector::emit(const Q24FrameRun& run) {
     tonesOf(run.key, expected, bins);
     // Harmonics beside the tones refuse a press; weaker ones still do when a tone
     // is also off nominal, as a voice's harmonics mostly are.
-    double voiced = voicingOf(run.total);
+    double voiced = run.total.meanVoicing();
     double off = std::fmax(std::fabs(run.total.offset[0] / frames / expected[0]),
                            std::fabs(run.total.offset[1] / frames / expected[1]));
     // Speech over a key fills the other tones' bins; a voice whose harmonics
@@ -427,7 +424,7 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     double expected[2];
     int bins[2];
     tonesOf(run.key, expected, bins);
-    double voiced = voicingOf(run.total);
+    double voiced = run.total.meanVoicing();
     // A clean press, a key through a codec as a rule, may be as short as any and
     // as far off nominal as the frames' own presses; one among other sounds must
     // hold its tones on nominal for 40 ms or more.

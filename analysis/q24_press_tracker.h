@@ -31,6 +31,9 @@ struct Q24FrameScore {
     double voiced = 0;  // neighbouring harmonics' power over the weaker tone's (Q24Detector::voicing)
     double voicedFrames = 0;  // 1 where voiced was measured
 
+    // The mean voicing over the frames it was measured on (0 where none was).
+    double meanVoicing() const { return voicedFrames > 0 ? voiced / voicedFrames : 0; }
+
     void add(const Q24FrameScore& s) {
         share += s.share;
         guard += s.guard;

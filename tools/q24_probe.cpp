@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
                     "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f],\"spread_hz\":[%.1f,%.1f],\"edges\":[%.4f,%.4f,%.4f,%.4f],\"steady\":%s,\"held_hz\":[%.2f,%.2f],\"coherence\":[%.3f,%.3f]}]",
                     k ? "," : "", r.key, (unsigned long long)r.startSample, (unsigned long long)r.endSample,
                     q24CheckName(r.check), r.frames, r.total.share / n, r.total.guard / n, r.total.rival / n,
-                    r.total.voicedFrames > 0 ? r.total.voiced / r.total.voicedFrames : 0.0, r.total.offset[0] / n, r.total.offset[1] / n, spread(r, 0), spread(r, 1), r.edges[0], r.edges[1], r.edges[2], r.edges[3], r.steady ? "true" : "false",
+                    r.total.meanVoicing(), r.total.offset[0] / n, r.total.offset[1] / n, spread(r, 0), spread(r, 1), r.edges[0], r.edges[1], r.edges[2], r.edges[3], r.steady ? "true" : "false",
                     r.heldOffset[0], r.heldOffset[1], r.coherence[0], r.coherence[1]);
     }
     std::printf("],\"expected\":[");
