@@ -7,17 +7,9 @@
 # runs, the slowest in brackets, so that a busy machine shows.
 #
 #   bash bench/clip_speed.sh [BUILD_DIR] [REPEATS]   (default build/native, 3)
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/native}
+source "$(dirname "$0")/bench_common.sh"
 repeats=${2:-3}
-cd "$root"
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 6 --target zerbafon-decode long_wav >/dev/null
-decoder=$build/decode/zerbafon-decode
-work=$build/clip-speed
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+bench_build "${1:-$root/build/native}" clip-speed zerbafon-decode long_wav
 
 printf '| input | seconds (slowest) | M samples/s | goal | of the goal | spandsp |\n'
 printf '|---|---|---|---|---|---|\n'

@@ -12,18 +12,10 @@
 # as MP3 where ffmpeg is installed) go to BUILD_DIR/decode-bench
 # and are removed after. Each line is the fastest of REPEATS runs, with the slowest
 # beside it in brackets, so that a busy machine shows.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/native}
+source "$(dirname "$0")/bench_common.sh"
 repeats=${2:-3}
-cd "$root"
 [ -x /usr/bin/time ] || { echo "needs GNU time (package time; scripts/setup.sh installs it)"; exit 1; }
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 6 --target zerbafon-decode long_wav >/dev/null
-decoder=$build/decode/zerbafon-decode
-work=$build/decode-bench
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+bench_build "${1:-$root/build/native}" decode-bench zerbafon-decode long_wav
 yardstick=$(command -v multimon-ng || true)
 
 printf 'cores: %s\n\n' "$(nproc)"

@@ -10,19 +10,12 @@
 # busy machine shows; the load average is printed first.
 #
 #   bash bench/jobs_bench.sh [BUILD_DIR] [JOBS] [REPEATS] [RUNS]   (build/native, nproc, 3, 200)
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/native}
+source "$(dirname "$0")/bench_common.sh"
 jobs=${2:-$(nproc)}
 repeats=${3:-3}
 runs=${4:-200}
-cd "$root"
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 6 --target zerbafon-decode long_wav >/dev/null
-decoder=$build/decode/zerbafon-decode
-work=$build/jobs-bench
+bench_build "${1:-$root/build/native}" jobs-bench zerbafon-decode long_wav
 mkdir -p "$work/files"
-trap 'rm -rf "$work"' EXIT
 
 for k in $(seq -w 1 100); do "$build/bench/long_wav" "$work/files/minute_$k.wav" 60 8000 16 1; done
 "$build/bench/long_wav" "$work/hour.wav" 3600 8000 16 1
