@@ -102,6 +102,11 @@ def main():
     why = []
     figures = {"talkoff": {}, "keys": {}, "codec": {}}
     with ThreadPoolExecutor(args.jobs) as pool:
+        def probed(entries, gain=0, checks=False):
+            """The probe's output on each entry; with checks and --why, the checks of its expected keys too."""
+            return list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), gain,
+                                                 e["expected"] if checks and args.why else None), entries))
+
         print("q24 receiver, %s half of %s" % (args.half, args.dir))
         print()
         print("| talk-off | rate | hours | presses at its level / +6 dB / +12 dB |")
@@ -114,8 +119,7 @@ def main():
                 counts = []
                 hours = 0
                 for gain in LEVELS:
-                    results = list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), gain),
-                                            entries))
+                    results = probed(entries, gain)
                     hours = sum(r["seconds"] for r in results) / 3600
                     counts.append(sum(len(r["presses"]) for r in results))
                     for e, r in zip(entries, results):
@@ -137,8 +141,7 @@ def main():
         print("| keys added (40-100 ms) | keys | right | wrong or extra | ratio < 0 dB | 0-5 dB | 5-10 dB |")
         print("|---|---|---|---|---|---|---|")
         entries = chosen("keys")
-        results = list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), 0,
-                                                e["expected"] if args.why else None), entries))
+        results = probed(entries, checks=True)
         for carrier in ("speech", "music", "both"):
             total = right = bad = 0
             bands = collections.defaultdict(lambda: [0, 0])
@@ -179,8 +182,7 @@ def main():
         print("| codec (50/50 and 100/100 ms, -10 and -25 dBFS) | presses | right | wrong or extra |")
         print("|---|---|---|---|")
         entries = chosen("codec")
-        results = list(pool.map(lambda e: probe(args.probe, os.path.join(args.dir, e["file"]), 0,
-                                                e["expected"] if args.why else None), entries))
+        results = probed(entries, checks=True)
         table = collections.OrderedDict()
         for e, r in zip(entries, results):
             hits, bad = score_keys(e["expected"], r["presses"], r["rate"], delay_allowed=True)
