@@ -2,8 +2,7 @@
 # Measures zerbafon-decode (grid keys, --blocks, --detector q24 and --clip) on long
 # generated files: samples per second, times real time (wall clock) and peak memory
 # (GNU time's maximum resident set size), the grid keys on one thread (-j 1) and
-# on every core (the default). Where multimon-ng is installed its DTMF decoder runs
-# on the same files in the same run, as a yardstick; nothing here needs it.
+# on every core (the default).
 #
 #   bash bench/decode_bench.sh [BUILD_DIR] [REPEATS]   (default build/native, 3; built if needed)
 #
@@ -16,7 +15,6 @@ source "$(dirname "$0")/bench_common.sh"
 repeats=${2:-3}
 [ -x /usr/bin/time ] || { echo "needs GNU time (package time; scripts/setup.sh installs it)"; exit 1; }
 bench_build "${1:-$root/build/native}" decode-bench zerbafon-decode long_wav
-yardstick=$(command -v multimon-ng || true)
 
 printf 'cores: %s\n\n' "$(nproc)"
 printf '| file | decoder | wall seconds (slowest) | sample frames per second | times real time | peak memory |\n'
@@ -49,9 +47,6 @@ run() {  # label seconds rate bits channels
   measure "$label" "$seconds" "$rate" "zerbafon-decode --blocks" "$decoder" --blocks "$file"
   measure "$label" "$seconds" "$rate" "zerbafon-decode --detector q24" "$decoder" --detector q24 "$file"
   measure "$label" "$seconds" "$rate" "zerbafon-decode --clip" "$decoder" --clip "$file"
-  if [ -n "$yardstick" ]; then
-    measure "$label" "$seconds" "$rate" "multimon-ng" "$yardstick" -q -a DTMF -t wav "$file"
-  fi
   rm -f "$file"
 }
 # The same hour encoded by ffmpeg, read through FFmpeg's libraries.
@@ -74,4 +69,3 @@ if command -v ffmpeg >/dev/null; then
   encoded "8k-flac-1h" flac -c:a flac
   encoded "8k-mp3-32k-1h" mp3 -c:a libmp3lame -b:a 32k
 fi
-[ -n "$yardstick" ] || printf '\nmultimon-ng is not installed: no yardstick in this run.\n'
