@@ -94,6 +94,10 @@ const double STEADY_SPREAD = 12;        // Hz, the frames' own measures
 const double STEADY_RIVAL = 0.4;
 const double STEADY_SHARE = 0.05;
 const double STEADY_EDGE = 0.3;
+// Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
+// under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
+const double SILENT_MEAN_SQUARE = 1e-10;
+const int SILENT_BLOCKS = 4;
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
 // n - 1, n + 1, m - 1 and m + 1 beside them.
@@ -235,7 +239,7 @@ void Q24Detector::endBlock() {
     uint64_t frameIndex = blocks / 2 - 1;
     for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame[b];
     if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check, held});
-    if (tracker.frame(check == Q24_PASSED ? key : 0, score, run)) emit(run);
+    if (tracker.frame(check == Q24_PASSED ? key : 0, score, run, holdsSilence())) emit(run);
     if (steadyTracker.frame(held ? key : 0, score, run)) emitSteady(run);
     settle(false);
 }
@@ -247,6 +251,17 @@ void Q24Detector::sumFrame() {
     const double* const pairs[4] = {&pairSum[0][0].re, &pairSum[1][0].re, &pairSum[2][0].re, &pairSum[3][0].re};
     kernels->sumFrame(&ring[(newest + FRAME_BLOCKS - 1) % FRAME_BLOCKS][0].re, &ring[newest][0].re,
                       &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re, pairs, &frameSum[0].re, 2 * TURNED_BINS);
+}
+
+// Whether the frame holds SILENT_BLOCKS sub-blocks of digital silence in a row.
+bool Q24Detector::holdsSilence() const {
+    double floor = SILENT_MEAN_SQUARE * blockLength;
+    int row = 0;
+    for (int k = 0; k < FRAME_BLOCKS; ++k) {
+        row = ringEnergy[(newest + 1 + k) % FRAME_BLOCKS] < floor ? row + 1 : 0;
+        if (row >= SILENT_BLOCKS) return true;
+    }
+    return false;
 }
 
 void Q24Detector::finish() {

@@ -240,6 +240,7 @@ private:
     void feedBank(const float* samples, size_t count);
     void endBlock();
     void sumFrame();
+    bool holdsSilence() const;
     struct Candidate {
         Q24Press press;
         uint64_t firstFrame, lastFrame;

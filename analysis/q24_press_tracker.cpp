@@ -5,28 +5,33 @@ void Q24PressTracker::start(Run& run, char key, const Q24FrameScore& score) cons
     run.first = next;
     run.last = next;
     run.count = 1;
+    run.bridgesLoss = false;
     run.total = score;
 }
 
-bool Q24PressTracker::frame(char key, const Q24FrameScore& score, Q24FrameRun& ended) {
+// The next frame is the run's key: a silent frame since its last one was bridged.
+void Q24PressTracker::extend(Run& run, const Q24FrameScore& score) const {
+    if (lastSilent > run.last + 1) run.bridgesLoss = true;
+    run.last = next;
+    ++run.count;
+    run.total.add(score);
+}
+
+bool Q24PressTracker::frame(char key, const Q24FrameScore& score, Q24FrameRun& ended, bool silent) {
     bool endedHere = false;
-    bool isPress = current.key != 0 && current.count >= MIN_FRAMES;
+    bool pressed = isPress(current);
     if (key != 0 && key == current.key) {
-        current.last = next;
-        ++current.count;
-        current.total.add(score);
+        extend(current, score);
         other.key = 0;
-    } else if (key != 0 && !isPress) {
+    } else if (key != 0 && !pressed) {
         start(current, key, score);
     } else if (key != 0) {
         if (key == other.key && next - other.last <= MAX_DROPOUT) {
-            other.last = next;
-            ++other.count;
-            other.total.add(score);
+            extend(other, score);
         } else {
             start(other, key, score);
         }
-        if (other.count >= MIN_FRAMES) {
+        if (isPress(other)) {
             ended = ending(current);
             endedHere = true;
             current = other;
@@ -34,7 +39,7 @@ bool Q24PressTracker::frame(char key, const Q24FrameScore& score, Q24FrameRun& e
         }
     }
     if (!endedHere && current.key != 0 && next - current.last > MAX_DROPOUT) {
-        if (isPress) {
+        if (pressed) {
             ended = ending(current);
             endedHere = true;
         }
@@ -42,12 +47,13 @@ bool Q24PressTracker::frame(char key, const Q24FrameScore& score, Q24FrameRun& e
         current = other;
         other.key = 0;
     }
+    if (silent) lastSilent = next + 1;
     ++next;
     return endedHere;
 }
 
 bool Q24PressTracker::finish(Q24FrameRun& ended) {
-    bool open = current.key != 0 && current.count >= MIN_FRAMES;
+    bool open = isPress(current);
     if (open) ended = ending(current);
     current.key = 0;
     other.key = 0;

@@ -16,6 +16,12 @@
 // gives about (P + 6)/5 frames without the key: 40 ms gives at least 9 (two
 // presses), a break of 10 ms inside a tone at most 4 (bridged). Five frames and
 // not four: voiced speech that passes as a key seldom holds it for 30 ms.
+//
+// A lost packet of a network call, played as silence, cuts a tone in two: a 20 ms
+// loss inside a 50 ms tone leaves pieces that give four frames or fewer. So a
+// run whose bridged dropout held a frame of digital silence (the detector's
+// "silent" frames) is a press from MIN_FRAMES - 1 frames of its key: a tone of 20 ms
+// or less still gives none, and neither speech nor music falls silent within a key.
 #include <cstdint>
 
 // What a frame of a key measured, summed over a run's frames so that the press
@@ -61,8 +67,9 @@ public:
 
     // The verdict on the next frame: a key (with what it measured), or 0 for
     // none. Returns true and fills ended when a press ended with this frame.
-    bool frame(char key, const Q24FrameScore& score, Q24FrameRun& ended);
-    bool frame(char key, Q24FrameRun& ended) { return frame(key, Q24FrameScore(), ended); }
+    // silent: the frame holds a stretch of digital silence (a packet lost).
+    bool frame(char key, const Q24FrameScore& score, Q24FrameRun& ended, bool silent = false);
+    bool frame(char key, Q24FrameRun& ended, bool silent = false) { return frame(key, Q24FrameScore(), ended, silent); }
     // The end of the signal: returns true and fills ended when a press was open.
     bool finish(Q24FrameRun& ended);
     void reset();
@@ -81,13 +88,19 @@ private:
         uint64_t first = 0;
         uint64_t last = 0;
         uint32_t count = 0;
+        bool bridgesLoss = false;  // a silent frame lies between two of its frames
         Q24FrameScore total;
     };
 
     void start(Run& run, char key, const Q24FrameScore& score) const;
+    void extend(Run& run, const Q24FrameScore& score) const;
+    static bool isPress(const Run& run) {
+        return run.key != 0 && (run.count >= MIN_FRAMES || (run.bridgesLoss && run.count + 1 >= MIN_FRAMES));
+    }
     static Q24FrameRun ending(const Run& run) { return {run.key, run.first, run.last, run.count, run.total}; }
 
     Run current;  // the press, or the run that may become one
     Run other;    // while a press is open: a run of another key that may end it
     uint64_t next = 0;  // index of the next frame
+    uint64_t lastSilent = 0;  // one past the latest silent frame's index (0: none yet)
 };

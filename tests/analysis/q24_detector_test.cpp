@@ -303,6 +303,26 @@ TEST(Q24Detector, LevelStepsBetweenCodecFrames) {
     EXPECT_EQ(keysOf(detectPresses(RATE, as16Bit(signal))), "9");
 }
 
+// A network call that loses a 20 ms packet plays silence in its place: a 50 ms
+// tone cut by it anywhere is still one press; what is left of 40 ms and 20 ms
+// tones (20 ms of tone or less) none.
+TEST(Q24Detector, LostPacketInsideATone) {
+    struct Case {
+        double toneMs, breakAtMs;
+        const char* expected;
+    };
+    const Case cases[] = {{50, 0, "4"}, {50, 10, "4"}, {50, 15, "4"}, {50, 20, "4"}, {50, 30, "4"}, {40, 10, ""}, {20, 5, ""}};
+    for (const Case& c : cases) {
+        for (double shift : {0.0, 1.25, 2.5, 3.75}) {
+            KeySequence sequence{"4", c.toneMs, 60 + shift, shapeAt(-13, -13)};
+            sequence.shape.breakStart = size_t(c.breakAtMs * RATE / 1000);
+            sequence.shape.breakLength = size_t(20 * RATE / 1000);
+            EXPECT_EQ(detectKeys(RATE, sequence), c.expected)
+                << c.toneMs << " ms tone, 20 ms lost from " << c.breakAtMs << " ms, shifted " << shift << " ms";
+        }
+    }
+}
+
 }  // namespace
 
 // A key among other sounds that fill the guard bins (three steady sines below the

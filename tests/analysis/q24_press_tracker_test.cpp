@@ -7,8 +7,8 @@
 
 namespace {
 
-// Frames as characters ('.' for none) and the presses they make as
-// "KEY first-last", the last frame inclusive.
+// Frames as characters ('.' for none, '_' for none and silent) and the presses
+// they make as "KEY first-last", the last frame inclusive.
 std::vector<std::string> track(const std::string& frames) {
     Q24PressTracker tracker;
     std::vector<std::string> presses;
@@ -18,7 +18,7 @@ std::vector<std::string> track(const std::string& frames) {
                           " " + std::to_string(r.frames));
     };
     for (char c : frames)
-        if (tracker.frame(c == '.' ? 0 : c, run)) note(run);
+        if (tracker.frame(c == '.' || c == '_' ? 0 : c, run, c == '_')) note(run);
     if (tracker.finish(run)) note(run);
     return presses;
 }
@@ -42,6 +42,12 @@ const TrackCase trackCases[] = {
     {"a stray frame of another key is a dropout", "55555A5555", {"5 0-9 9"}},
     {"a third key breaks the other run", "55555AAA1AA5555", {"5 0-14 9"}},
     {"and the dropout still ends the press", "55555AAAA1AAA55555", {"5 0-4 5", "5 13-17 5"}},
+    // A lost packet played as silence inside a tone: four frames bridging it are a press.
+    {"four frames across a silent dropout", "..555._.5.......", {"5 2-8 4"}},
+    {"three are still too few", "..55._.5.......", {}},
+    {"silence before the run does not count", "_.5555.......", {}},
+    {"nor silence after it", "5555_........", {}},
+    {"silence inside a dropout that ends the press", "55555.._....55555", {"5 0-4 5", "5 12-16 5"}},
 };
 
 TEST(Q24PressTracker, Runs) {
