@@ -51,7 +51,10 @@
 //     it to the steady press, further below; the Q24Check it reports is the first
 //     of those it failed.
 //   - Q24PressTracker joins the frames: at least 5 frames of a key make a press,
-//     up to 6 frames without it are bridged. The press as a whole must then hold,
+//     up to 6 frames without it are bridged; 4 make one where a frame bridged
+//     held 10 ms of digital silence (four sub-blocks in a row under -100 dB of
+//     full scale: a lost packet played as zeros cuts a 50 ms tone into pieces
+//     that give four frames). The press as a whole must then hold,
 //     as means over its frames: at least 10 % of the energy in the tones, guard
 //     under 0.5; rival tones 6 dB down where both tones are within 0.6 % of
 //     nominal, else 8.5 dB (speech over a key fills the other tones' bins, a
@@ -114,8 +117,9 @@
 //   - keys under speech and music: 98 % where the speech is weaker than the
 //     tones, 84 % up to 5 dB stronger, 61 % 5-10 dB stronger, where it fills the
 //     tones' own bins or outweighs a tone in another's; AMR-NB at 4.75 kbit/s
-//     loses about one press in 50; a lost 20 ms frame inside a 50 ms tone leaves
-//     too few frames (README, "Two detectors", has the figures).
+//     loses about one press in 50; µ-law with 5 % of its 20 ms frames lost
+//     (zeros) about one in 130, tones of 50 ms that two lost frames leave
+//     20 ms or less of (README, "Two detectors", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample at the

@@ -22,7 +22,7 @@ BENCH = os.path.join(HERE, "..", "..", "bench")
 
 # codec: the least share of its keys right (none may be wrong or extra)
 CODEC_FLOORS = {"gsm": 0.99, "amr-nb-4.75": 0.95, "amr-nb-12.2": 0.99, "opus-8": 0.99, "opus-12": 0.99,
-                "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.95}
+                "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.98}
 KEYS_RIGHT = 0.83     # of the keys added to speech and music
 KEYS_BAD = 0.005      # wrong or extra, of the keys added
 
