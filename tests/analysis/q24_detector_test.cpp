@@ -312,15 +312,16 @@ TEST(Q24Detector, LostPacketInsideATone) {
         const char* expected;
     };
     const Case cases[] = {{50, 0, "4"}, {50, 10, "4"}, {50, 15, "4"}, {50, 20, "4"}, {50, 30, "4"}, {40, 10, ""}, {20, 5, ""}};
-    for (const Case& c : cases) {
-        for (double shift : {0.0, 1.25, 2.5, 3.75}) {
-            KeySequence sequence{"4", c.toneMs, 60 + shift, shapeAt(-13, -13)};
-            sequence.shape.breakStart = size_t(c.breakAtMs * RATE / 1000);
-            sequence.shape.breakLength = size_t(20 * RATE / 1000);
-            EXPECT_EQ(detectKeys(RATE, sequence), c.expected)
-                << c.toneMs << " ms tone, 20 ms lost from " << c.breakAtMs << " ms, shifted " << shift << " ms";
+    for (uint32_t rate : {8000u, 44100u})
+        for (const Case& c : cases) {
+            for (double shift : {0.0, 1.25, 2.5, 3.75}) {
+                KeySequence sequence{"4", c.toneMs, 60 + shift, shapeAt(-13, -13)};
+                sequence.shape.breakStart = size_t(c.breakAtMs * rate / 1000);
+                sequence.shape.breakLength = size_t(20 * rate / 1000);
+                EXPECT_EQ(detectKeys(rate, sequence), c.expected) << rate << " Hz: " << c.toneMs << " ms tone, 20 ms lost from "
+                                                                  << c.breakAtMs << " ms, shifted " << shift << " ms";
+            }
         }
-    }
 }
 
 }  // namespace
