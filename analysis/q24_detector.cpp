@@ -98,6 +98,18 @@ const double STEADY_EDGE = 0.3;
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
 const int SILENT_BLOCKS = 4;
+// A frame offers the steady press the keys of tones up to 10 dB weaker than its
+// group's strongest, the two strongest of each group.
+const double OFFER_FLOOR = 0.1;
+// Such a pair's press: one tone within EXACT_OFFSET of nominal and coherent, the
+// other (whose bin the other sound may outweigh) within NEAR_OFFSET; on the tuning
+// material the runs of speech and music that got there held a tone past the press
+// or moved more from frame to frame.
+const double EXACT_OFFSET = 0.0003;
+const double EXACT_COHERENCE = 0.95;
+const double NEAR_OFFSET = 0.003;
+const double EXACT_SPREAD = 8;   // Hz
+const double EXACT_EDGE = 0.5;
 // Voicing: two tones that are harmonics n and m of one fundamental (their ratio
 // within 1.2 % of m/n, the fundamental 70 Hz or more) are checked for harmonics
 // n - 1, n + 1, m - 1 and m + 1 beside them.
@@ -124,6 +136,13 @@ uint32_t decimationFor(uint32_t rate) {
 }
 
 double squared(double re, double im) { return re * re + im * im; }
+
+// A key's place in KeypadKeys, row by row.
+int keyIndex(char key) {
+    for (int k = 0; k < KEYPAD_ROWS * KEYPAD_COLUMNS; ++k)
+        if (KeypadKeys[k / 4][k % 4] == key) return k;
+    return 0;
+}
 
 }  // namespace
 
@@ -185,7 +204,7 @@ void Q24Detector::reset() {
     newest = FRAME_BLOCKS - 1;
     blocks = 0;
     tracker.reset();
-    steadyTracker.reset();
+    for (Q24PressTracker& steady : steadyTrackers) steady.reset();
     candidates.clear();
     completed.clear();
 }
@@ -240,7 +259,20 @@ void Q24Detector::endBlock() {
     for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame[b];
     if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check, held});
     if (tracker.frame(check == Q24_PASSED ? key : 0, score, run, holdsSilence())) emit(run);
-    if (steadyTracker.frame(held ? key : 0, score, run)) emitSteady(run);
+    // Each key the frame may hold goes to its own steady tracker: the frame's
+    // strongest pair, and those of tones nearly as strong that speech or music
+    // over a key may have outweighed.
+    bool offered[KEYS] = {};
+    Q24FrameScore offerScore[KEYS];
+    if (held) {
+        int k = keyIndex(key);
+        offered[k] = true;
+        offerScore[k] = score;
+        offerScore[k].own = 1;
+    }
+    if (key != 0) offerSteady(frame, key, offered, offerScore);
+    for (int k = 0; k < KEYS; ++k)
+        if (steadyTrackers[k].frame(offered[k] ? KeypadKeys[k / 4][k % 4] : 0, offerScore[k], run)) emitSteady(run);
     settle(false);
 }
 
@@ -269,7 +301,8 @@ void Q24Detector::finish() {
     if (filtered) feedBank(decimated, lowPass.flush(*kernels, decimated));
     Q24FrameRun run;
     if (tracker.finish(run)) emit(run);
-    if (steadyTracker.finish(run)) emitSteady(run);
+    for (Q24PressTracker& steady : steadyTrackers)
+        if (steady.finish(run)) emitSteady(run);
     settle(true);
 }
 
@@ -388,7 +421,7 @@ void Q24Detector::log(const Q24FrameRun& run, Q24Check check, bool steady, const
         for (int g = 0; g < 2; ++g) heldTone(run, bins[g], verdict.heldOffset[g], verdict.coherence[g]);
         runLog->push_back(verdict);
     }
-    if (check == Q24_PASSED) candidates.push_back({press, run.firstFrame, run.lastFrame, steady});
+    if (check == Q24_PASSED) candidates.push_back({press, run.firstFrame, run.lastFrame, run.frames, steady});
 }
 
 void Q24Detector::emit(const Q24FrameRun& run) {
@@ -446,25 +479,40 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     bool clean = isClean(run.total, frames);
     Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : STEADY_FRAMES) ? Q24_PRESS_UNSTEADY
                      : run.total.share / frames < STEADY_SHARE           ? Q24_PRESS_SHARE
-                     : run.total.rival / frames > STEADY_RIVAL           ? Q24_PRESS_RIVAL
                      : voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) ? Q24_PRESS_VOICED
                                                                          : Q24_PASSED;
-    double off = 0;
-    for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
-        double offset, coherence;
-        heldTone(run, bins[g], offset, coherence);
-        off = std::fmax(off, std::fabs(offset) / expected[g]);
-        if (std::fabs(offset) > (clean ? PRESS_FREQUENCY_TOLERANCE : STEADY_OFFSET) * expected[g] ||
-            coherence < (clean ? CLEAN_COHERENCE : STEADY_COHERENCE) ||
-            spreadOf(run.total, frames, g) > (clean ? CLEAN_SPREAD : STEADY_SPREAD))
+    double off[2], coherence[2], spread = 0;
+    for (int g = 0; g < 2; ++g) {
+        double offset;
+        heldTone(run, bins[g], offset, coherence[g]);
+        off[g] = std::fabs(offset) / expected[g];
+        spread = std::fmax(spread, spreadOf(run.total, frames, g));
+    }
+    double edge[2][2], before, after;
+    edgesOf(run, edge, before, after);
+    double worst = std::fmax(off[0], off[1]), leastCoherent = std::fmin(coherence[0], coherence[1]);
+    if (check == Q24_PASSED && clean) {
+        if (worst > PRESS_FREQUENCY_TOLERANCE || leastCoherent < CLEAN_COHERENCE || spread > CLEAN_SPREAD)
             check = Q24_PRESS_UNSTEADY;
+    } else if (check == Q24_PASSED) {
+        // Both tones on nominal, their groups' other tones weak in the 40 ms or
+        // more of frames where the key was the strongest pair (a pair offered
+        // beside it has a stronger rival by its nature); or one tone all but exact and the other,
+        // whose bin the other sound outweighs, near nominal, with neither tone
+        // held past the press.
+        double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
+        bool onNominal = worst <= STEADY_OFFSET && leastCoherent >= STEADY_COHERENCE && spread <= STEADY_SPREAD;
+        int exact = off[0] <= off[1] ? 0 : 1;
+        bool oneExact = off[exact] <= EXACT_OFFSET && coherence[exact] >= EXACT_COHERENCE &&
+                        off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
+                        spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
+        if (!onNominal && !oneExact) check = Q24_PRESS_UNSTEADY;
+        else if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES)) check = Q24_PRESS_RIVAL;
     }
     // The tones start and stop together; a clean press as the frames' own presses
     // do (emit), a note held into or out of it refusing it where a tone is off nominal.
-    double edge[2][2], before, after;
-    edgesOf(run, edge, before, after);
     if (check == Q24_PASSED && std::fmin(before, after) > (clean ? PRESS_EDGE : STEADY_EDGE)) check = Q24_PRESS_EDGES;
-    if (check == Q24_PASSED && clean && std::fmax(before, after) > PRESS_EDGE_OFF && off > VOICED_OFFSET) check = Q24_PRESS_EDGES;
+    if (check == Q24_PASSED && clean && std::fmax(before, after) > PRESS_EDGE_OFF && worst > VOICED_OFFSET) check = Q24_PRESS_EDGES;
     log(run, check, true, edge);
 }
 
@@ -475,14 +523,21 @@ void Q24Detector::settle(bool all) {
     if (candidates.empty()) return;
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.press.startSample < b.press.startSample; });
+    // Of two steady presses of different keys that overlap, the one of more frames.
+    auto overlap = [](const Candidate& a, const Candidate& b) {
+        return a.firstFrame <= b.lastFrame && b.firstFrame <= a.lastFrame;
+    };
     for (size_t k = 0; k < candidates.size(); ++k) {
         if (!candidates[k].steady) continue;
-        for (size_t j = 0; j < candidates.size(); ++j)
-            if (!candidates[j].steady && candidates[j].firstFrame <= candidates[k].lastFrame &&
-                candidates[k].firstFrame <= candidates[j].lastFrame)
+        for (size_t j = 0; j < candidates.size(); ++j) {
+            const Candidate& c = candidates[j];
+            if (j == k || !overlap(c, candidates[k])) continue;
+            if (!c.steady || c.frames > candidates[k].frames || (c.frames == candidates[k].frames && j < k))
                 candidates[k].press.key = 0;
+        }
     }
-    uint64_t open = std::min(tracker.earliestOpenFrame(), steadyTracker.earliestOpenFrame());
+    uint64_t open = tracker.earliestOpenFrame();
+    for (const Q24PressTracker& steady : steadyTrackers) open = std::min(open, steady.earliestOpenFrame());
     size_t released = 0;
     while (released < candidates.size() && (all || candidates[released].lastFrame < open)) {
         if (candidates[released].press.key != 0) completed.push_back(candidates[released].press);
@@ -635,15 +690,12 @@ double Q24Detector::voicing(double low, double high) const {
 
 // The first check the frame fails; held is set where it fails none but the
 // share, the guard and a rival up to STEADY_FRAME_RIVAL (the frames of a steady
-// press, see emitSteady).
+// press, see emitSteady). The frame's key is its strongest tone of each group.
 Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneDft, bool& held) const {
     held = false;
-    // The first of the checks that a steady press's frames are spared.
-    Q24Check soft = Q24_PASSED;
-    auto fail = [&soft](Q24Check check) { return soft != Q24_PASSED ? soft : check; };
     // The tones' powers first: most frames fail on them, before the harmonics'
     // and the guards' are needed.
-    double power[USED_BINS];
+    double power[8];
     for (int b = 0; b < 8; ++b) {
         toneDft[b] = frameSum[b];
         power[b] = squared(toneDft[b].re, toneDft[b].im);
@@ -652,8 +704,57 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneD
     for (int group = 0; group < 2; ++group)
         for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
             if (power[b] > power[tone[group]]) tone[group] = b;
-    if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return fail(Q24_LEVEL);
+    if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return Q24_LEVEL;
     key = KeypadKeys[tone[0]][tone[1] - 4];
+    return judgeTones(tone, power, STEADY_FRAME_RIVAL, score, held);
+}
+
+// The keys of the tones nearly as strong as each group's strongest (OFFER_FLOOR,
+// at most OFFER_TONES a group) other than the frame's own, whose frames pass a
+// steady press's checks: speech or music over a key may outweigh one of its
+// tones in another tone's bin, frame after frame, and which pair is a key the
+// whole press decides (emitSteady).
+void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offered, Q24FrameScore* offerScore) const {
+    double power[8];
+    for (int b = 0; b < 8; ++b) power[b] = squared(toneDft[b].re, toneDft[b].im);
+    double length = double(FRAME_BLOCKS) * blockLength;
+    // |F| = A·N/2 for a sine of amplitude A on the bin.
+    double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
+    int choice[2][OFFER_TONES];
+    int chosen[2] = {0, 0};
+    for (int group = 0; group < 2; ++group) {
+        int order[4] = {group * 4, group * 4 + 1, group * 4 + 2, group * 4 + 3};
+        std::sort(order, order + 4, [&power](int a, int b) { return power[a] > power[b]; });
+        for (int j = 0; j < OFFER_TONES; ++j)
+            if (power[order[j]] >= floorPower && power[order[j]] >= OFFER_FLOOR * power[order[0]])
+                choice[group][chosen[group]++] = order[j];
+    }
+    for (int i = 0; i < chosen[0]; ++i)
+        for (int j = 0; j < chosen[1]; ++j) {
+            int tone[2] = {choice[0][i], choice[1][j]};
+            char key = KeypadKeys[tone[0]][tone[1] - 4];
+            if (key == frameKey) continue;
+            Q24FrameScore score;
+            bool held;
+            judgeTones(tone, power, 1 / OFFER_FLOOR, score, held);
+            if (!held) continue;
+            score.rival = 0;  // counted over the frames where the key is the strongest pair
+            int k = keyIndex(key);
+            offered[k] = true;
+            offerScore[k] = score;
+        }
+}
+
+// The checks of one pair of tones, one of each group, in the frame (power: the
+// eight tones'); a rival above rivalLimit fails the frame outright.
+Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, double rivalLimit, Q24FrameScore& score,
+                                 bool& held) const {
+    held = false;
+    // The first of the checks that a steady press's frames are spared.
+    Q24Check soft = Q24_PASSED;
+    auto fail = [&soft](Q24Check check) { return soft != Q24_PASSED ? soft : check; };
+    double power[USED_BINS];
+    for (int b = 0; b < 8; ++b) power[b] = tonePower[b];
     score.rival = 0;
     for (int group = 0; group < 2; ++group) {
         // The strongest other tone only: dividing by the tone's power keeps the
@@ -662,7 +763,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneD
         for (int b = group * 4; b < group * 4 + 4; ++b)
             if (b != tone[group] && (power[b] > strongest || power[b] != power[b])) strongest = power[b];
         double rival = strongest / power[tone[group]];
-        if (!(rival <= STEADY_FRAME_RIVAL)) return fail(Q24_RIVAL);
+        if (!(rival <= rivalLimit)) return fail(Q24_RIVAL);
         if (rival > score.rival) score.rival = rival;
         if (rival > RELATIVE_PEAK && soft == Q24_PASSED) soft = Q24_RIVAL;
     }

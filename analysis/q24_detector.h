@@ -248,10 +248,15 @@ private:
     struct Candidate {
         Q24Press press;
         uint64_t firstFrame, lastFrame;
+        uint32_t frames;
         bool steady;
     };
     // toneDft: the frame's DFT of the eight tones.
     Q24Check judgeFrame(char& key, Q24FrameScore& score, Complex* toneDft, bool& held) const;
+    Q24Check judgeTones(const int tone[2], const double* tonePower, double rivalLimit, Q24FrameScore& score,
+                        bool& held) const;
+    enum { KEYS = 16, OFFER_TONES = 2 };
+    void offerSteady(const Complex* toneDft, char frameKey, bool* offered, Q24FrameScore* offerScore) const;
     double powerAt(uint64_t frame, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
@@ -298,7 +303,8 @@ private:
     Complex toneHistory[HISTORY][8] = {};  // each frame's DFT of the eight tones
 
     Q24PressTracker tracker;        // frames that pass every check
-    Q24PressTracker steadyTracker;  // frames that pass all but share, guard and a weak rival
+    // Per key, in KeypadKeys' order: frames that pass all but share, guard and a weak rival.
+    Q24PressTracker steadyTrackers[KEYS];
     std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;

@@ -36,6 +36,7 @@ struct Q24FrameScore {
     double offsetSquared[2] = {0, 0};
     double voiced = 0;  // neighbouring harmonics' power over the weaker tone's (Q24Detector::voicing)
     double voicedFrames = 0;  // 1 where voiced was measured
+    double own = 0;  // 1 where the key was the frame's strongest pair (the steady press takes weaker ones too)
 
     // The mean voicing over the frames it was measured on (0 where none was).
     double meanVoicing() const { return voicedFrames > 0 ? voiced / voicedFrames : 0; }
@@ -46,6 +47,7 @@ struct Q24FrameScore {
         rival += s.rival;
         voiced += s.voiced;
         voicedFrames += s.voicedFrames;
+        own += s.own;
         for (int g = 0; g < 2; ++g) {
             offset[g] += s.offset[g];
             offsetSquared[g] += s.offsetSquared[g];
