@@ -105,8 +105,12 @@ const double OFFER_FLOOR = 0.1;
 // other (whose bin the other sound may outweigh) within NEAR_OFFSET; on the tuning
 // material the runs of speech and music that got there held a tone past the press
 // or moved more from frame to frame.
-const double EXACT_OFFSET = 0.0003;
-const double EXACT_COHERENCE = 0.95;
+// A tone held all but exact: 30 ms of it within 0.03 % of nominal, or 40 ms
+// within 0.05 % and more coherent.
+struct ExactTone {
+    double frames, offset, coherence;
+};
+const ExactTone EXACT_TONES[2] = {{6, 0.0003, 0.95}, {7, 0.0005, 0.97}};
 const double NEAR_OFFSET = 0.003;
 const double EXACT_SPREAD = 8;   // Hz
 const double EXACT_EDGE = 0.5;
@@ -477,7 +481,7 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     // as far off nominal as the frames' own presses; one among other sounds must
     // hold its tones on nominal for 40 ms or more.
     bool clean = isClean(run.total, frames);
-    Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : STEADY_FRAMES) ? Q24_PRESS_UNSTEADY
+    Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : EXACT_TONES[0].frames) ? Q24_PRESS_UNSTEADY
                      : run.total.share / frames < STEADY_SHARE           ? Q24_PRESS_SHARE
                      : voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) ? Q24_PRESS_VOICED
                                                                          : Q24_PASSED;
@@ -497,15 +501,18 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     } else if (check == Q24_PASSED) {
         // Both tones on nominal, their groups' other tones weak in the 40 ms or
         // more of frames where the key was the strongest pair (a pair offered
-        // beside it has a stronger rival by its nature); or one tone all but exact and the other,
-        // whose bin the other sound outweighs, near nominal, with neither tone
-        // held past the press.
+        // beside it has a stronger rival by its nature); or one tone all but
+        // exact and the other, whose bin the other sound outweighs, near
+        // nominal, with neither tone held past the press.
         double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
-        bool onNominal = worst <= STEADY_OFFSET && leastCoherent >= STEADY_COHERENCE && spread <= STEADY_SPREAD;
+        bool onNominal = frames >= STEADY_FRAMES && worst <= STEADY_OFFSET && leastCoherent >= STEADY_COHERENCE &&
+                         spread <= STEADY_SPREAD;
         int exact = off[0] <= off[1] ? 0 : 1;
-        bool oneExact = off[exact] <= EXACT_OFFSET && coherence[exact] >= EXACT_COHERENCE &&
-                        off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
-                        spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
+        bool oneExact = false;
+        for (const ExactTone& tone : EXACT_TONES)
+            oneExact = oneExact || (frames >= tone.frames && off[exact] <= tone.offset && coherence[exact] >= tone.coherence);
+        oneExact = oneExact && off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
+                   spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
         if (!onNominal && !oneExact) check = Q24_PRESS_UNSTEADY;
         else if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES)) check = Q24_PRESS_RIVAL;
     }
