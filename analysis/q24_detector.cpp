@@ -101,6 +101,7 @@ const int SILENT_BLOCKS = 4;
 // A frame offers the steady press the keys of tones up to 10 dB weaker than its
 // group's strongest, the two strongest of each group.
 const double OFFER_FLOOR = 0.1;
+const double OFFER_SHARE = 0.05;  // of the frame's energy in the pair
 // Such a pair's press: one tone within EXACT_OFFSET of nominal and coherent, the
 // other (whose bin the other sound may outweigh) within NEAR_OFFSET; on the tuning
 // material the runs of speech and music that got there held a tone past the press
@@ -267,7 +268,6 @@ void Q24Detector::endBlock() {
     // strongest pair, and those of tones nearly as strong that speech or music
     // over a key may have outweighed.
     bool offered[KEYS] = {};
-    Q24FrameScore offerScore[KEYS];
     if (held) {
         int k = keyIndex(key);
         offered[k] = true;
@@ -275,8 +275,11 @@ void Q24Detector::endBlock() {
         offerScore[k].own = 1;
     }
     if (key != 0) offerSteady(frame, key, offered, offerScore);
-    for (int k = 0; k < KEYS; ++k)
-        if (steadyTrackers[k].frame(offered[k] ? KeypadKeys[k / 4][k % 4] : 0, offerScore[k], run)) emitSteady(run);
+    for (int k = 0; k < KEYS; ++k) {
+        Q24PressTracker& steady = steadyTrackers[k];
+        if (!offered[k] && steady.idle()) steady.skipFrame();
+        else if (steady.frame(offered[k] ? KeypadKeys[k / 4][k % 4] : 0, offerScore[k], run)) emitSteady(run);
+    }
     settle(false);
 }
 
@@ -722,6 +725,7 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneD
 // tones in another tone's bin, frame after frame, and which pair is a key the
 // whole press decides (emitSteady).
 void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offered, Q24FrameScore* offerScore) const {
+    static_assert(OFFER_TONES == 2, "the strongest two tones of each group");
     double power[8];
     for (int b = 0; b < 8; ++b) power[b] = squared(toneDft[b].re, toneDft[b].im);
     double length = double(FRAME_BLOCKS) * blockLength;
@@ -729,24 +733,33 @@ void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offer
     double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
     int choice[2][OFFER_TONES];
     int chosen[2] = {0, 0};
+    bool second = false;  // a group has a second tone to offer
     for (int group = 0; group < 2; ++group) {
-        int order[4] = {group * 4, group * 4 + 1, group * 4 + 2, group * 4 + 3};
-        std::sort(order, order + 4, [&power](int a, int b) { return power[a] > power[b]; });
-        for (int j = 0; j < OFFER_TONES; ++j)
-            if (power[order[j]] >= floorPower && power[order[j]] >= OFFER_FLOOR * power[order[0]])
-                choice[group][chosen[group]++] = order[j];
+        int& first = choice[group][0];
+        int& next = choice[group][1];
+        first = group * 4, next = -1;
+        for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
+            if (power[b] > power[first]) next = first, first = b;
+            else if (next < 0 || power[b] > power[next]) next = b;
+        if (!(power[first] >= floorPower)) return;
+        chosen[group] = power[next] >= floorPower && power[next] >= OFFER_FLOOR * power[first] ? 2 : 1;
+        second = second || chosen[group] == 2;
     }
+    if (!second) return;
+    double frameEnergy = 0;
+    for (double e : ringEnergy) frameEnergy += e;
     for (int i = 0; i < chosen[0]; ++i)
         for (int j = 0; j < chosen[1]; ++j) {
             int tone[2] = {choice[0][i], choice[1][j]};
             char key = KeypadKeys[tone[0]][tone[1] - 4];
-            if (key == frameKey) continue;
+            // Two bins of noise hold about 4 / N of the frame's energy.
+            if (key == frameKey || (power[tone[0]] + power[tone[1]]) * 2 / length < OFFER_SHARE * frameEnergy) continue;
+            int k = keyIndex(key);
             Q24FrameScore score;
             bool held;
             judgeTones(tone, power, 1 / OFFER_FLOOR, score, held);
             if (!held) continue;
             score.rival = 0;  // counted over the frames where the key is the strongest pair
-            int k = keyIndex(key);
             offered[k] = true;
             offerScore[k] = score;
         }

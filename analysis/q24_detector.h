@@ -305,6 +305,7 @@ private:
     Q24PressTracker tracker;        // frames that pass every check
     // Per key, in KeypadKeys' order: frames that pass all but share, guard and a weak rival.
     Q24PressTracker steadyTrackers[KEYS];
+    Q24FrameScore offerScore[KEYS];  // the frame's measures of each key it offers them
     std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;

@@ -75,6 +75,9 @@ public:
     // The end of the signal: returns true and fills ended when a press was open.
     bool finish(Q24FrameRun& ended);
     void reset();
+    // No run under way: a frame without a key only moves the count of frames on.
+    bool idle() const { return current.key == 0 && other.key == 0; }
+    void skipFrame() { ++next; }
     // The first frame of the earliest run under way (that may yet be or become a
     // press), or the next frame's index when none is.
     uint64_t earliestOpenFrame() const {
