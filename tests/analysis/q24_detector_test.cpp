@@ -372,3 +372,39 @@ TEST(Q24Detector, KeysAmongOtherSounds) {
         }
     }
 }
+
+// Another sound that outweighs a key's low tone in the neighbouring tone's bin (a
+// sine about 852 Hz, 2 dB stronger than 770 Hz, its pitch moving ±1.5 % five
+// times a second as a voice's does) makes the frame's strongest pair key 8's:
+// the frames offer key 5's weaker pair too, and the whole press finds which pair
+// is two steady sines. Without the key's low tone, or with it gliding, no key.
+struct OutweighedCase {
+    double lowAmplitude, lowGlide;  // key 5's low tone (0: none), its offset at the end
+    const char* keys;
+};
+
+const OutweighedCase outweighedCases[] = {
+    {8, 0, "5"},
+    {0, 0, ""},
+    {8, 0.012, ""},
+};
+
+TEST(Q24Detector, KeyWhoseToneAnotherSoundOutweighs) {
+    const double PI = 3.14159265358979323846;
+    for (const OutweighedCase& c : outweighedCases) {
+        std::vector<double> values(3200, 0.0);
+        double phase = 0;
+        for (size_t n = 0; n < values.size(); ++n) {
+            values[n] += 10 * std::sin(phase);
+            phase += 2 * PI * 852 * (1 + 0.015 * std::sin(2 * PI * 5 * double(n) / RATE)) / RATE;
+        }
+        const size_t start = 1200, length = 640;  // 80 ms
+        double low = 0;
+        for (size_t n = 0; n < length; ++n) {
+            values[start + n] += c.lowAmplitude * std::sin(low) + 8 * std::sin(2 * PI * 1336 * double(n) / RATE);
+            low += 2 * PI * 770 * (1 + c.lowGlide * double(n) / length) / RATE;
+        }
+        Verdicts v = verdictsOf(values);
+        EXPECT_EQ(v.keys, c.keys) << "low tone " << c.lowAmplitude << ", gliding " << c.lowGlide * 100 << " %";
+    }
+}
