@@ -106,12 +106,10 @@ const double OFFER_SHARE = 0.05;  // of the frame's energy in the pair
 // other (whose bin the other sound may outweigh) within NEAR_OFFSET; on the tuning
 // material the runs of speech and music that got there held a tone past the press
 // or moved more from frame to frame.
-// A tone held all but exact: 30 ms of it within 0.03 % of nominal, or 40 ms
-// within 0.05 % and more coherent.
-struct ExactTone {
-    double frames, offset, coherence;
-};
-const ExactTone EXACT_TONES[2] = {{6, 0.0003, 0.95}, {7, 0.0005, 0.97}};
+// A tone held all but exact: 30 ms of it within 0.03 % of nominal.
+const double EXACT_FRAMES = 6;
+const double EXACT_OFFSET = 0.0003;
+const double EXACT_COHERENCE = 0.95;
 const double NEAR_OFFSET = 0.003;
 const double EXACT_SPREAD = 8;   // Hz
 const double EXACT_EDGE = 0.5;
@@ -484,7 +482,7 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     // as far off nominal as the frames' own presses; one among other sounds must
     // hold its tones on nominal for 40 ms or more.
     bool clean = isClean(run.total, frames);
-    Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : EXACT_TONES[0].frames) ? Q24_PRESS_UNSTEADY
+    Q24Check check = frames < (clean ? CLEAN_STEADY_FRAMES : EXACT_FRAMES) ? Q24_PRESS_UNSTEADY
                      : run.total.share / frames < STEADY_SHARE           ? Q24_PRESS_SHARE
                      : voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) ? Q24_PRESS_VOICED
                                                                          : Q24_PASSED;
@@ -511,11 +509,9 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
         bool onNominal = frames >= STEADY_FRAMES && worst <= STEADY_OFFSET && leastCoherent >= STEADY_COHERENCE &&
                          spread <= STEADY_SPREAD;
         int exact = off[0] <= off[1] ? 0 : 1;
-        bool oneExact = false;
-        for (const ExactTone& tone : EXACT_TONES)
-            oneExact = oneExact || (frames >= tone.frames && off[exact] <= tone.offset && coherence[exact] >= tone.coherence);
-        oneExact = oneExact && off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
-                   spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
+        bool oneExact = off[exact] <= EXACT_OFFSET && coherence[exact] >= EXACT_COHERENCE &&
+                        off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
+                        spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
         if (!onNominal && !oneExact) check = Q24_PRESS_UNSTEADY;
         else if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES)) check = Q24_PRESS_RIVAL;
     }

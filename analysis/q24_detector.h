@@ -74,22 +74,34 @@
 //     into or out of the press).
 //   - The steady press: speech or music over a key fills the guard bins, the
 //     other tones' and the harmonics' frame by frame, and a codec bends a key's
-//     levels, not its frequencies. A second Q24PressTracker joins the frames that
-//     fail only the checks above, and the press is judged on each tone over its
-//     whole length: the frames' DFTs share one phase reference, so a steady sine
+//     levels, not its frequencies. A Q24PressTracker per key joins the frames that
+//     fail only the checks above; a frame offers it its strongest pair and, where
+//     speech or music may outweigh a key's tone in another tone's bin, the pairs
+//     of the two strongest tones of each group (the second within 10 dB of the
+//     first, the pair 5 % of the frame's energy) that pass the same checks with
+//     any rival. The press is judged on each tone over its whole length: the frames' DFTs share one phase reference, so a steady sine
 //     turns them by one angle from frame to frame; their mean turn, weighted by
 //     power, is the tone's offset, and their sum along it over their magnitudes'
 //     sum (squared) its coherence (over stretches of 32 frames or more in a long
 //     press, which a small error of the turn would otherwise spoil). At least 7 frames (a tone of 40 ms), both
 //     tones within 0.1 % of nominal with coherence 0.7 and the frames' own spread
-//     under 12 Hz, share 0.05, rival 0.4 and voicing 0.03 as means, neither tone
-//     there a frame off both ends at more than 0.3 of its power within. On the
+//     under 12 Hz, share 0.05, rival 0.4 (over the frames, 7 or more, where the
+//     key was the strongest pair: a weaker pair's rival is large by its nature)
+//     and voicing 0.03 as means, neither tone there a frame off both ends at more
+//     than 0.3 of its power within; or 6 frames (30 ms), one tone within 0.03 %
+//     of nominal with coherence 0.95, the other (whose bin the other sound
+//     outweighs) within 0.3 % with 0.7, spread under 8 Hz and neither tone a
+//     frame off either end at more than half its power within: on the tuning
+//     material keys lost with one steady pair held a median of 0.02 % on their
+//     better tone and 0.16 % on the other, the runs of speech and music 0.47 %
+//     and 1.2 %. On the
 //     tuning material keys under speech and music hold a median of 0.03 % off
 //     nominal (90 % within 0.14 %), the runs of speech and music that reach here
 //     1.4 %. A clean steady press (share 0.6, guard 0.25: a key through a codec
 //     as a rule) needs 6 frames, offsets within 1.65 %, coherence 0.9, spread
 //     20 Hz, voicing 0.06 and the frame press's edge rules. Where a steady press
-//     and a frame press overlap, the frame press is given; presses are given in
+//     and a frame press overlap, the frame press is given, and of two steady
+//     presses of different keys the one of more frames; presses are given in
 //     the order of their starts, once no run under way in either tracker can
 //     overlap them.
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
@@ -114,12 +126,13 @@
 //     level and 12 dB louder (clipped) at 8 kHz; one at 44.1 kHz, 6 dB louder; music that plays a key's two tones on nominal (a fifth and more
 //     apart, as F5 and F#6 make key 3), starting together, still passes (two or
 //     three presses an hour);
-//   - keys under speech and music: 98 % where the speech is weaker than the
-//     tones, 84 % up to 5 dB stronger, 61 % 5-10 dB stronger, where it fills the
-//     tones' own bins or outweighs a tone in another's; AMR-NB at 4.75 kbit/s
-//     loses about one press in 50; µ-law with 5 % of its 20 ms frames lost
-//     (zeros) about one in 130, tones of 50 ms that two lost frames leave
-//     20 ms or less of (README, "Two detectors", has the figures).
+//   - keys under speech and music: 98.8 % where the speech is weaker than the
+//     tones, 87.6 % up to 5 dB stronger, 66.1 % 5-10 dB stronger (0.06 % wrong
+//     or extra), where it fills the tones' own bins and pulls both tones'
+//     measured frequency off nominal; AMR-NB at 4.75 kbit/s loses about one
+//     press in 50; µ-law with 5 % of its 20 ms frames lost (zeros) about one in
+//     130, tones of 50 ms that two lost frames leave 20 ms or less of (README,
+//     "Two detectors", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample at the
@@ -128,7 +141,9 @@
 // 8400 Hz about ten multiply-adds of the low-pass; per 2.5 ms a few hundred
 // operations more, and on frames that pass 1 and 3 and the steady press's
 // limits of the others (in keys and what resembles them) a window and up to
-// twelve recurrences over the frame every 10 ms.
+// twelve recurrences over the frame every 10 ms; a frame with a second tone
+// within 10 dB of a group's strongest judges up to three pairs more (noise of
+// a third of the tones' level does, so the speed below falls there).
 // On one core of the build machine under load, this build and the one before
 // it run in turn (bench/q24_speed, AVX2 path): at 8 kHz a median of 67.5 M
 // samples per second over 17 runs, 54.7 to 79.8 M (before: 56.6 M over 14,
