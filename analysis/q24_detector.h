@@ -145,11 +145,9 @@
 // within 10 dB of a group's strongest judges up to three pairs more (noise of
 // a third of the tones' level does, so the speed below falls there).
 // On one core of the build machine under load, this build and the one before
-// it run in turn (bench/q24_speed, AVX2 path): at 8 kHz a median of 67.5 M
-// samples per second over 17 runs, 54.7 to 79.8 M (before: 56.6 M over 14,
-// 49.9 to 72.1 M); at 44.1 kHz 266.5 M over 11, 167.7 to 282.6 M (198.5 M,
-// 177.8 to 277.1 M). The build before the steady press gave 90 to 104 M and
-// 280 to 375 M in earlier minutes.
+// it run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median
+// of 72.6 M samples per second, 65.1 to 75.2 M (before: 96.0 M, 75.6 to
+// 100.2 M); at 44.1 kHz 282.5 M, 256.4 to 290.6 M (327.0 M, 259.0 to 342.3 M).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
