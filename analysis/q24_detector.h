@@ -146,8 +146,8 @@
 // a third of the tones' level does, so the speed below falls there).
 // On one core of the build machine under load, this build and the one before
 // it run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median
-// of 72.6 M samples per second, 65.1 to 75.2 M (before: 96.0 M, 75.6 to
-// 100.2 M); at 44.1 kHz 282.5 M, 256.4 to 290.6 M (327.0 M, 259.0 to 342.3 M).
+// of 74.5 M samples per second, 67.3 to 77.5 M (before: 100.1 M, 77.5 to
+// 105.3 M); at 44.1 kHz 289.7 M, 280.4 to 308.7 M (342.5 M, 257.8 to 357.1 M).
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
