@@ -79,23 +79,23 @@
 //     speech or music may outweigh a key's tone in another tone's bin, the pairs
 //     of the two strongest tones of each group (the second within 10 dB of the
 //     first, the pair 5 % of the frame's energy) that pass the same checks with
-//     any rival. The press is judged on each tone over its whole length: the frames' DFTs share one phase reference, so a steady sine
-//     turns them by one angle from frame to frame; their mean turn, weighted by
-//     power, is the tone's offset, and their sum along it over their magnitudes'
-//     sum (squared) its coherence (over stretches of 32 frames or more in a long
-//     press, which a small error of the turn would otherwise spoil). At least 7 frames (a tone of 40 ms), both
-//     tones within 0.1 % of nominal with coherence 0.7 and the frames' own spread
-//     under 12 Hz, share 0.05, rival 0.4 (over the frames, 7 or more, where the
-//     key was the strongest pair: a weaker pair's rival is large by its nature)
-//     and voicing 0.03 as means, neither tone there a frame off both ends at more
-//     than 0.3 of its power within; or 6 frames (30 ms), one tone within 0.03 %
-//     of nominal with coherence 0.95, the other (whose bin the other sound
-//     outweighs) within 0.3 % with 0.7, spread under 8 Hz and neither tone a
-//     frame off either end at more than half its power within: on the tuning
-//     material keys lost with one steady pair held a median of 0.02 % on their
-//     better tone and 0.16 % on the other, the runs of speech and music 0.47 %
-//     and 1.2 %. On the
-//     tuning material keys under speech and music hold a median of 0.03 % off
+//     any rival. The press is judged on each tone over its whole length: the
+//     frames' DFTs share one phase reference, so a steady sine turns them by one
+//     angle from frame to frame; their mean turn, weighted by power, is the tone's
+//     offset, and their sum along it over their magnitudes' sum (squared) its
+//     coherence (over stretches of 32 frames or more in a long press, which a small
+//     error of the turn would otherwise spoil). At least 7 frames (a tone of
+//     40 ms), both tones within 0.1 % of nominal with coherence 0.7 and the frames'
+//     own spread under 12 Hz, share 0.05, rival 0.4 (over the frames, 7 or more,
+//     where the key was the strongest pair: a weaker pair's rival is large by its
+//     nature) and voicing 0.03 as means, neither tone there a frame off both ends
+//     at more than 0.3 of its power within; or 6 frames (30 ms), one tone within
+//     0.03 % of nominal with coherence 0.95, the other (whose bin the other sound
+//     outweighs) within 0.3 % with 0.7, spread under 8 Hz and neither tone a frame
+//     off either end at more than half its power within: on the tuning material
+//     keys lost with one steady pair held a median of 0.02 % on their better tone
+//     and 0.16 % on the other, the runs of speech and music 0.47 % and 1.2 %. On
+//     the tuning material keys under speech and music hold a median of 0.03 % off
 //     nominal (90 % within 0.14 %), the runs of speech and music that reach here
 //     1.4 %. A clean steady press (share 0.6, guard 0.25: a key through a codec
 //     as a rule) needs 6 frames, offsets within 1.65 %, coherence 0.9, spread
