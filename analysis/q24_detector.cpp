@@ -1,6 +1,7 @@
 #include "analysis/q24_detector.h"
 
 #include "analysis/phase_angle.h"
+#include "analysis/sine_series.h"
 #include "analysis/tone_tables.h"
 
 #include <algorithm>
@@ -145,6 +146,18 @@ int keyIndex(char key) {
     for (int k = 0; k < KEYPAD_ROWS * KEYPAD_COLUMNS; ++k)
         if (KeypadKeys[k / 4][k % 4] == key) return k;
     return 0;
+}
+
+// The frame's angles are bounded (a tone's offset passed its check first): most
+// within the series' reach.
+double sine(double x) { return std::fabs(x) <= SINE_SERIES_REACH ? sineSeries(x) : std::sin(x); }
+
+// The nearest whole number, ties to even, as std::nearbyint gives it in the
+// default rounding mode, without a call (the x86-64 baseline has no instruction
+// for it): past 2^51 every double is whole.
+double nearest(double v) {
+    const double SHIFT = 6755399441055744.0;  // 1.5 · 2^52
+    return std::fabs(v) < 0x1p51 ? (v + SHIFT) - SHIFT : v;
 }
 
 }  // namespace
@@ -590,7 +603,7 @@ void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[
     for (int g = 0; g < 2; ++g) {
         double fine = fineAngle[g] * rate / (2 * PI * halfSpan);
         double coarse = coarseAngle[g] * rate / (2 * PI * 2 * blockLength);
-        offset[g] = fine + std::nearbyint((coarse - fine) / step) * step;
+        offset[g] = fine + nearest((coarse - fine) / step) * step;
     }
 }
 
@@ -643,7 +656,7 @@ double Q24Detector::voicing(double low, double high) const {
     int found = 0;
     double ratio = high / low;
     for (int n = 2; low / n >= MIN_PITCH; ++n) {
-        int m = int(std::nearbyint(ratio * n));
+        int m = int(nearest(ratio * n));
         double error = std::fabs(ratio * n / m - 1);
         if (error > PITCH_RATIO_FIT) continue;
         Fit fit = {n, m, error};
@@ -821,7 +834,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
 
         // The rectangular frame's response to a tone off by the offset.
         double x = PI * offset / sampleRate;
-        double response = std::fabs(x) < 1e-12 ? 1 : std::fabs(std::sin(x * length) / (length * std::sin(x)));
+        double response = std::fabs(x) < 1e-12 ? 1 : std::fabs(sine(x * length) / (length * sine(x)));
         corrected[group] = amplitude / (response < MIN_RESPONSE ? MIN_RESPONSE : response);
     }
     double twist = 20 * std::log10(corrected[1] / corrected[0]);

@@ -1,5 +1,7 @@
 #include "analysis/q24_filter_bank.h"
 
+#include "analysis/sine_series.h"
+
 namespace {
 
 #define Q24_VECTOR_BYTES 16

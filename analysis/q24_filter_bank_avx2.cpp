@@ -3,6 +3,7 @@
 #include "analysis/q24_filter_bank.h"
 
 #include "analysis/processor_features.h"
+#include "analysis/sine_series.h"
 
 #if defined(__AVX2__) && defined(__FMA__)
 namespace {

@@ -5,7 +5,8 @@
 // compiler maps to the instructions each file is built for (to plain scalar code
 // where the target has none). No library templates here: their out-of-line
 // copies would be shared with the rest of the program, built for instructions it
-// may not have. The including file has included analysis/q24_filter_bank.h first.
+// may not have. The including file has included analysis/q24_filter_bank.h and
+// analysis/sine_series.h first.
 
 typedef float FloatV __attribute__((vector_size(Q24_VECTOR_BYTES)));
 typedef double DoubleV __attribute__((vector_size(Q24_VECTOR_BYTES)));
@@ -194,8 +195,14 @@ ALWAYS_INLINE DoubleV halvesAt(const double* x, size_t n, size_t half) {
 ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, DoubleV (&p)[6], DoubleV (&q)[6]) {
     enum { PER_VECTOR = DOUBLE_LANES / 2 };  // frequencies
     DoubleV c[6];
-    for (int k = 0; k < 6; ++k)
-        for (int l = 0; l < DOUBLE_LANES; ++l) c[k][l] = 2 * cosW[k * PER_VECTOR + l / 2];
+    for (int k = 0; k < 6; ++k) {
+        const double* w = cosW + k * PER_VECTOR;
+#if Q24_VECTOR_BYTES == 32
+        c[k] = DoubleV{w[0], w[0], w[1], w[1]} * 2;
+#else
+        c[k] = DoubleV{w[0], w[0]} * 2;
+#endif
+    }
     // Named, so that all twelve stay in registers.
     DoubleV p0 = DoubleV{} + 0.0, p1 = p0, p2 = p0, p3 = p0, p4 = p0, p5 = p0;
     DoubleV q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0;
@@ -221,10 +228,16 @@ ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, 
 
 void powersBody(const double* x, size_t length, const double* omega, int count, double* power) {
     enum { PER_PASS = 6 * DOUBLE_LANES / 2 };
-    double cosW[Q24_MOST_POWERS], sinW[Q24_MOST_POWERS];
+    // cos w = 1 - 2 sin²(w / 2), every lane at once; unused lanes run at a
+    // quarter of the rate, where they stay bounded.
+    double cosW[Q24_MOST_POWERS], sinW[Q24_MOST_POWERS], halfW[Q24_MOST_POWERS];
+    for (int k = 0; k < Q24_MOST_POWERS; ++k) halfW[k] = k < count ? 0.5 * omega[k] : 0.0;
+    for (int k = 0; k < Q24_MOST_POWERS; k += DOUBLE_LANES) {
+        DoubleV s = sineSeries(loadDoubles(halfW + k));
+        storeDoubles(cosW + k, 1.0 - 2.0 * s * s);
+    }
     for (int k = 0; k < Q24_MOST_POWERS; ++k) {
-        // Unused lanes run at a quarter of the rate, where they stay bounded.
-        cosW[k] = k < count ? __builtin_cos(omega[k]) : 0.0;
+        if (k >= count) cosW[k] = 0.0;
         sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
     }
     const size_t half = length / 2;

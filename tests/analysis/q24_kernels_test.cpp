@@ -77,14 +77,18 @@ TEST_P(Q24KernelSet, FilterAndTurnGiveTheDftFromTheStart) {
 }
 
 // The powers over a frame against the DFT, for a full pass of frequencies and
-// fewer, lengths whose halves are even and odd.
+// fewer, lengths whose halves are even and odd; the frequencies spread over the
+// band, and near both its ends (the coefficients' cosines come from a series).
 TEST_P(Q24KernelSet, PowersGiveTheDft) {
     for (size_t length : {160u, 224u, 110u}) {
         std::vector<float> samples = randomSamples(length, uint32_t(length));
         std::vector<double> x(samples.begin(), samples.end());
-        for (int count : {int(Q24_MOST_POWERS), 5, 1}) {
+        for (int count : {int(Q24_MOST_POWERS), 5, 1, -int(Q24_MOST_POWERS), -3}) {
             double omega[Q24_MOST_POWERS], power[Q24_MOST_POWERS];
-            for (int k = 0; k < count; ++k) omega[k] = 0.1 + 2.9 * k / Q24_MOST_POWERS;
+            bool ends = count < 0;
+            count = std::abs(count);
+            for (int k = 0; k < count; ++k)
+                omega[k] = ends ? (k % 2 == 0 ? 0.01 + 0.01 * k : 3.13 - 0.01 * k) : 0.1 + 2.9 * k / Q24_MOST_POWERS;
             set().powers(x.data(), length, omega, count, power);
             for (int k = 0; k < count; ++k) {
                 std::complex<double> dft = 0;
