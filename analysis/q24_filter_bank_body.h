@@ -84,22 +84,20 @@ double filterBody(Q24FilterBank& bank, const float* x, size_t count, double* cop
     return energy;
 }
 
-// The lanes of a and b interleaved (a0 b0 a1 b1 ...), the first half and the
-// second; __builtin_shufflevector is understood by GCC (12 on) and clang alike.
-ALWAYS_INLINE DoubleV interleavedLow(DoubleV a, DoubleV b) {
+// The lanes of a and b interleaved (a0 b0 a1 b1 ...) within each 16 bytes, as
+// the processor's unpack instructions do: the first half of each and the second;
+// __builtin_shufflevector is understood by GCC (12 on) and clang alike; PAIR_AT:
+// where each DOUBLE_LANES of the two land in the output, in doubles from the
+// vectors' first bin.
 #if Q24_VECTOR_BYTES == 32
-    return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+ALWAYS_INLINE FloatV interleavedLow(FloatV a, FloatV b) { return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13); }
+ALWAYS_INLINE FloatV interleavedHigh(FloatV a, FloatV b) { return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15); }
+const int PAIR_AT[4] = {0, 8, 4, 12};
 #else
-    return __builtin_shufflevector(a, b, 0, 2);
+ALWAYS_INLINE FloatV interleavedLow(FloatV a, FloatV b) { return __builtin_shufflevector(a, b, 0, 4, 1, 5); }
+ALWAYS_INLINE FloatV interleavedHigh(FloatV a, FloatV b) { return __builtin_shufflevector(a, b, 2, 6, 3, 7); }
+const int PAIR_AT[4] = {0, 2, 4, 6};
 #endif
-}
-ALWAYS_INLINE DoubleV interleavedHigh(DoubleV a, DoubleV b) {
-#if Q24_VECTOR_BYTES == 32
-    return __builtin_shufflevector(a, b, 2, 6, 3, 7);
-#else
-    return __builtin_shufflevector(a, b, 1, 3);
-#endif
-}
 
 void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out) {
     for (int b = 0; b < turned; b += FLOAT_LANES) {
@@ -109,15 +107,15 @@ void turnBody(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* ou
         FloatV re = s1 - loadFloats(rotation.cosW + b) * s2;
         FloatV im = loadFloats(rotation.sinW + b) * s2;
         FloatV rRe = loadFloats(rotation.re + b), rIm = loadFloats(rotation.im + b);
-        float outRe[FLOAT_LANES], outIm[FLOAT_LANES];
-        storeFloats(outRe, rRe * re - rIm * im);
-        storeFloats(outIm, rRe * im + rIm * re);
-        // In double, re and im of each bin side by side.
-        for (int k = 0; k < FLOAT_LANES; k += DOUBLE_LANES) {
-            DoubleV dRe = widened(outRe + k), dIm = widened(outIm + k);
-            storeDoubles(out + 2 * (b + k), interleavedLow(dRe, dIm));
-            storeDoubles(out + 2 * (b + k) + DOUBLE_LANES, interleavedHigh(dRe, dIm));
-        }
+        // In double, re and im of each bin side by side: interleaved as floats
+        // within each 16 bytes (one instruction each way), then widened.
+        float pairs[2 * FLOAT_LANES];
+        storeFloats(pairs, interleavedLow(rRe * re - rIm * im, rRe * im + rIm * re));
+        storeFloats(pairs + FLOAT_LANES, interleavedHigh(rRe * re - rIm * im, rRe * im + rIm * re));
+        // pairs holds bins b, b + 1 | b + 4, b + 5 | b + 2, b + 3 | b + 6, b + 7 with
+        // AVX2, b | b + 1 | b + 2 | b + 3 otherwise: DOUBLE_LANES floats to PAIR_AT each.
+        for (int k = 0; k < 2 * FLOAT_LANES; k += DOUBLE_LANES)
+            storeDoubles(out + 2 * b + PAIR_AT[k / DOUBLE_LANES], widened(pairs + k));
         FloatV stepRe = loadFloats(rotation.stepRe + b), stepIm = loadFloats(rotation.stepIm + b);
         FloatV nextRe = rRe * stepRe - rIm * stepIm, nextIm = rRe * stepIm + rIm * stepRe;
         // One Newton step back to the unit circle keeps rounding from piling up.
