@@ -535,6 +535,19 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     log(run, check, true, edge);
 }
 
+// The first frame of the earliest run under way in any tracker, else the next frame.
+uint64_t Q24Detector::earliestOpenFrame() const {
+    uint64_t open = tracker.earliestOpenFrame();
+    for (const Q24PressTracker& steady : steadyTrackers) open = std::min(open, steady.earliestOpenFrame());
+    return open;
+}
+
+uint64_t Q24Detector::undecidedFrom() const {
+    uint64_t from = startOf(earliestOpenFrame());
+    for (const Candidate& candidate : candidates) from = std::min(from, candidate.press.startSample);
+    return from;
+}
+
 // The presses of both paths in the order of their starts, a steady press that
 // overlaps one of the frames' own left out; each is given out once no run still
 // open in either tracker can overlap it (at finish, all).
@@ -555,8 +568,7 @@ void Q24Detector::settle(bool all) {
                 candidates[k].press.key = 0;
         }
     }
-    uint64_t open = tracker.earliestOpenFrame();
-    for (const Q24PressTracker& steady : steadyTrackers) open = std::min(open, steady.earliestOpenFrame());
+    uint64_t open = earliestOpenFrame();
     size_t released = 0;
     while (released < candidates.size() && (all || candidates[released].lastFrame < open)) {
         if (candidates[released].press.key != 0) completed.push_back(candidates[released].press);

@@ -232,6 +232,11 @@ public:
 
     const std::vector<Q24Press>& presses() const { return completed; }
     void clearPresses() { completed.clear(); }
+    // The first sample a press not yet in presses() can start at: the earliest
+    // start of one found but held back (until no run under way can overlap it) or
+    // of a run under way in any tracker, else that of a press from the next
+    // frame on. Every press that starts before it is in presses() or was taken.
+    uint64_t undecidedFrom() const;
 
     uint32_t rate() const { return inputRate; }
     // The input samples from one frame's start to the next (two sub-blocks at the
@@ -277,6 +282,7 @@ private:
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
     void emitSteady(const Q24FrameRun& run);
     void settle(bool all);
+    uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;
     void windowFrame(std::vector<double>& out) const;
     void powersAt(const double* frequency, int count, double* power) const;

@@ -82,12 +82,16 @@ void decodeRun(PieceReader& reader, Decoder& decoder, Piece<Result>& piece, Begi
         decoder.feed(reader.layout(), bytes, length);
         position += length / reader.layout().frameSize;
         take();
-        if (piece.whole || piece.ends || position < end) continue;
+        if (piece.whole || piece.ends) continue;
+        if (position < end) {
+            reader.readPiecesOf(end - position);  // the read that reaches the run's end stops there
+            continue;
+        }
         if (settled(end)) {
             reachedEnd = false;
             break;
         }
-        reader.shortenPieces(rate / 20);  // past the run: 50 ms at a time until it has settled
+        reader.readPiecesOf(rate / 20);  // past the run: 50 ms at a time until it has settled
     }
     if (reachedEnd) {
         decoder.finish();
@@ -125,7 +129,7 @@ struct PressJob {
             opened.reader, decoder, piece,
             [&](uint64_t from) {
                 decoder.begin(rate, from);
-                decoder.watchQuiet(end);
+                decoder.settleBefore(end);
             },
             [&] {
                 Q24Press press;

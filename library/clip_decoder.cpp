@@ -47,8 +47,9 @@ void ClipDecoder::finish() {
 }
 
 double ClipDecoder::pendingFrom() const {
-    double now = double(samplesFed) / rate;
-    return std::min(fsk.earliestPendingStart() + offsetSeconds, dtmf.earliestPendingStart(now - PRESS_LATENCY));
+    // A DTMF message not yet begun begins with a press not yet handed over.
+    double undecided = double(q24.undecidedFrom()) / rate;
+    return std::min(fsk.earliestPendingStart() + offsetSeconds, dtmf.earliestPendingStart(undecided));
 }
 
 bool ClipDecoder::takeMessage(CallerIdMessage& message) {

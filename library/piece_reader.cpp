@@ -1,5 +1,6 @@
 #include "library/piece_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/standard_input.h"
@@ -37,10 +38,11 @@ void PieceReader::cutInto(uint64_t frames) {
     held = handed = 0;
 }
 
-void PieceReader::shortenPieces(uint32_t frames) {
-    uint64_t wanted = uint64_t(frames) * input.layout().frameSize;
-    uint64_t units = (wanted + unit - 1) / unit;
-    if (units * unit < readSize) readSize = uint32_t(units * unit);
+void PieceReader::readPiecesOf(uint64_t frames) {
+    // More frames than the buffer has bytes are more than it holds in any layout.
+    uint64_t wanted = std::min<uint64_t>(frames, bytes.size()) * input.layout().frameSize;
+    uint64_t units = std::max<uint64_t>(1, (wanted + unit - 1) / unit);
+    readSize = uint32_t(std::min<uint64_t>(units * unit, bytes.size()));
 }
 
 bool PieceReader::restrict(uint64_t first, uint64_t count) {

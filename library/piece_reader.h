@@ -48,9 +48,10 @@ public:
     // Pieces of whole runs of `frames` frames from here on; of single frames where
     // such a run would be larger than 4 MiB (only rates with frames of megabytes get there).
     void cutInto(uint64_t frames);
-    // Pieces of at most about this many frames (whole units) from here on: a reader
-    // that stops once what it looks for has come reads little past it.
-    void shortenPieces(uint32_t frames);
+    // Pieces of at most about this many frames (whole units, at least one, at most
+    // the first piece's size) from here on: a reader that stops once what it looks
+    // for has come reads little past it.
+    void readPiecesOf(uint64_t frames);
     // Files: only the units first to first + count - 1, of unitBytes() each.
     bool restrict(uint64_t first, uint64_t count);
     // The next piece: true with its bytes (length may be 0 while a stream waits),

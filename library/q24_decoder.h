@@ -28,23 +28,19 @@ public:
     uint32_t rate() const { return detector.rate(); }
     uint32_t frameStep() const { return detector.frameStep(); }
 
-    // From here on the decoder watches for quiet: settled() is then true once every
-    // press that starts before sample `before` has been taken or refused (frames
-    // judged past it hold no run that could still grow into one).
-    void watchQuiet(uint64_t before);
-    bool settled() const { return quietReached; }
+    // settled() is true once every press that starts before sample `before` has
+    // been taken: the detector holds none found but not given, and no run under
+    // way that could become one (Q24Detector::undecidedFrom).
+    void settleBefore(uint64_t before) { settleAt = before; }
+    bool settled() const { return pressesTaken == detector.presses().size() && undecidedFrom() >= settleAt; }
+    // No press still to be taken can start before this sample.
+    uint64_t undecidedFrom() const { return offset + detector.undecidedFrom(); }
 
 private:
-    void countQuiet();
-
     Q24Detector detector;
     uint64_t offset = 0;
     std::vector<float> floats;
     uint32_t floatCount = 0;
     size_t pressesTaken = 0;  // of detector.presses()
-    bool watching = false;
-    std::vector<Q24FrameVerdict> frames;  // judged since the last feed, while watching
-    uint64_t quietAfter = 0;              // `before`, and how far past it the frames must reach
-    uint32_t quietFrames = 0;             // the latest run of frames without a key
-    bool quietReached = false;
+    uint64_t settleAt = 0;
 };

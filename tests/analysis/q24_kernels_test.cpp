@@ -202,6 +202,54 @@ TEST_P(Q24KernelSet, TheBaselinesPressesOnEverySignal) {
     }
 }
 
+// undecidedFrom, which tells a run of a longer input when to stop: at every feed,
+// no press given later starts before it, it never moves back, and once the
+// signal's last press has ended it has passed that press's start (the signals
+// end in a pause), so a run reads little past its end.
+TEST(Q24Detector, UndecidedFromBoundsEveryPressStillToCome) {
+    std::vector<SignalCase> cases(std::begin(SIGNALS), std::end(SIGNALS));
+    // A third tone 4.5 dB under the key's low one: every frame fails the rival
+    // check and the presses come from the steady press alone.
+    cases.push_back({"steady presses", 8000, [](uint32_t r) {
+                         Signal signal(r);
+                         for (int k = 0; k < 3; ++k) {
+                             signal.appendSilence(r / 10);
+                             signal.appendTones(r / 5, {{770, 30, 0}, {1336, 30, 0}, {852, 30 * std::pow(10.0, -4.5 / 20), 0}});
+                         }
+                         signal.appendSilence(r / 10);
+                         return signal;
+                     }, "555"});
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.rate << " Hz");
+        std::vector<float> samples = as16Bit(c.make(c.rate));
+        Q24Detector detector;
+        detector.setRate(c.rate);
+        std::vector<Q24Press> given;
+        std::vector<std::pair<size_t, uint64_t>> bounds;  // presses given so far, and the bound then
+        uint64_t last = 0;
+        for (size_t n = 0; n < samples.size(); n += 83) {
+            detector.feed(samples.data() + n, std::min<size_t>(83, samples.size() - n));
+            given.insert(given.end(), detector.presses().begin(), detector.presses().end());
+            detector.clearPresses();
+            uint64_t bound = detector.undecidedFrom();
+            EXPECT_GE(bound, last) << "at sample " << n;
+            last = bound;
+            bounds.push_back({given.size(), bound});
+        }
+        detector.finish();
+        EXPECT_EQ(keysOf(given), c.keys);
+        std::vector<Q24Press> atFinish = detector.presses();
+        EXPECT_TRUE(atFinish.empty()) << "the signal ends in a pause: every press was given before finish()";
+        given.insert(given.end(), atFinish.begin(), atFinish.end());
+        for (const auto& [count, bound] : bounds)
+            for (size_t k = count; k < given.size(); ++k)
+                EXPECT_GE(given[k].startSample, bound) << "press " << k << " came after a bound past its start";
+        if (!given.empty()) {
+            EXPECT_GT(last, given.back().startSample);
+        }
+    }
+}
+
 // The phase reference is carried from sub-block to sub-block in float: after an hour it
 // still puts the keys where they are at the start.
 TEST_P(Q24KernelSet, KeysAfterAnHour) {
