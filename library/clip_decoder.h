@@ -7,12 +7,12 @@
 // (all sixteen keys) to the DTMF caller-ID parser. Each reports a message only
 // once it has ended, so a message is held until neither can still report one that
 // started earlier; what waits is a few messages at most, whatever the stream's
-// length. The detector reports a press after its end, so the DTMF message's clock
-// runs PRESS_LATENCY seconds behind the samples fed: a message ends for want of a
-// key only once every press that began within its gap has been handed over, which
-// makes the messages the same whatever the pieces the input comes in (for keys
-// shorter than PRESS_LATENCY; a start key held longer may also come out after a
-// message that began later).
+// length; one not yet begun is bounded by the detector's first undecided sample
+// (a press under way, however long, may still begin one). The detector reports a
+// press after its end, so the DTMF message's clock runs PRESS_LATENCY seconds
+// behind the samples fed: a message ends for want of a key only once every press
+// that began within its gap has been handed over, which makes the messages the
+// same whatever the pieces the input comes in (for keys shorter than PRESS_LATENCY).
 #include <vector>
 
 #include "analysis/caller_id_message.h"
