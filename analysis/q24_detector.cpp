@@ -148,6 +148,9 @@ int keyIndex(char key) {
     return 0;
 }
 
+// The amplitude ratio of a level difference in dB (folded by the compiler for a constant).
+double ratioOf(double db) { return std::pow(10.0, db / 20); }
+
 // The frame's angles are bounded (a tone's offset passed its check first): most
 // within the series' reach.
 double sine(double x) { return std::fabs(x) <= SINE_SERIES_REACH ? sineSeries(x) : std::sin(x); }
@@ -849,9 +852,10 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
         double response = std::fabs(x) < 1e-12 ? 1 : std::fabs(sine(x * length) / (length * sine(x)));
         corrected[group] = amplitude / (response < MIN_RESPONSE ? MIN_RESPONSE : response);
     }
-    double twist = 20 * std::log10(corrected[1] / corrected[0]);
-    if (twist > STEADY_HIGH_OVER_LOW || twist < -STEADY_LOW_OVER_HIGH) return fail(Q24_TWIST);
-    if ((twist > MAX_HIGH_OVER_LOW || twist < -MAX_LOW_OVER_HIGH) && soft == Q24_PASSED) soft = Q24_TWIST;
+    // The twist against its limits as amplitude ratios: no logarithm a frame.
+    double twist = corrected[1] / corrected[0];
+    if (twist > ratioOf(STEADY_HIGH_OVER_LOW) || twist < ratioOf(-STEADY_LOW_OVER_HIGH)) return fail(Q24_TWIST);
+    if ((twist > ratioOf(MAX_HIGH_OVER_LOW) || twist < ratioOf(-MAX_LOW_OVER_HIGH)) && soft == Q24_PASSED) soft = Q24_TWIST;
 
     double guard = 0;
     for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
