@@ -3,9 +3,8 @@
 // or in every lane of a GCC vector of doubles (double_lanes.h), without a call
 // into the maths library: within 1e-15 of std::sin over the reach (the series
 // stops at x^25, whose next term is under 4e-17 there; the rest is rounding),
-// 0 for either zero. The q24 detector takes
-// its few sines of bounded angles a frame from it, where the library's took a
-// twentieth of its time.
+// 0 for either zero. The q24 detector takes its few sines of bounded angles a
+// frame from it, where the library's took a twentieth of its time.
 
 constexpr double SINE_SERIES_REACH = 2.75;
 
