@@ -5,6 +5,7 @@
 #include "analysis/tone_tables.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -157,10 +158,15 @@ double sine(double x) { return std::fabs(x) <= SINE_SERIES_REACH ? sineSeries(x)
 
 // The nearest whole number, ties to even, as std::nearbyint gives it in the
 // default rounding mode, without a call (the x86-64 baseline has no instruction
-// for it): past 2^51 every double is whole.
+// for it): past 2^51 every double is whole. Where doubles are computed wider
+// (the x87 of i686 builds) the sum would keep the fraction: the library there.
 double nearest(double v) {
+#if FLT_EVAL_METHOD == 0
     const double SHIFT = 6755399441055744.0;  // 1.5 · 2^52
     return std::fabs(v) < 0x1p51 ? (v + SHIFT) - SHIFT : v;
+#else
+    return std::nearbyint(v);
+#endif
 }
 
 }  // namespace
