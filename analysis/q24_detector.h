@@ -145,9 +145,11 @@
 // within 10 dB of a group's strongest judges up to three pairs more (noise of
 // a third of the tones' level does, so the speed below falls there).
 // On one core of the build machine under load, this build and the one before
-// it run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median
-// of 74.5 M samples per second, 67.3 to 77.5 M (before: 100.1 M, 77.5 to
-// 105.3 M); at 44.1 kHz 289.7 M, 280.4 to 308.7 M (342.5 M, 257.8 to 357.1 M).
+// it run in turn (bench/q24_speed, AVX2 path, 8 runs each, load 8 to 10): at 8
+// kHz a median of 68.0 M samples per second, 53.7 to 78.2 M (before: 59.0 M,
+// 44.3 to 61.6 M); at 44.1 kHz 281.9 M, 198.8 to 295.7 M (239.2 M, 182.4 to
+// 257.3 M). The build before, in other minutes, gave 74.5 M and 289.7 M, and the
+// one before its steady trackers per key 100.1 M and 342.5 M.
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
