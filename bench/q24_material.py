@@ -11,8 +11,9 @@ each entry {"file", "rate", "half" ("tune" or "held"), "source", ...}; "keys" an
 The halves split by voice and by track, so that a figure on the held half is not
 a threshold fitted to it.
 
-usage: q24_material.py DIR [--sample] [--jobs N]
-  --sample  a few minutes of each kind, for the test command
+usage: q24_material.py DIR [--sample] [--music-only] [--jobs N]
+  --sample      a few minutes of each kind, for the test command
+  --music-only  the music alone (manifest with music entries only)
 """
 import argparse
 import glob
@@ -23,6 +24,7 @@ import random
 import subprocess
 import sys
 import wave
+import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
@@ -111,7 +113,10 @@ ESPEAK_READINGS = [(20, 130), (45, 160), (70, 150), (95, 175), (60, 110)]
 
 MUSIC_GLOBS = ["/usr/share/games/frozen-bubble/snd/*.xm", "/usr/share/planetblupi/music/*.ogg",
                "/usr/share/hyperrogue/music/*.ogg", "/usr/share/scummvm/drascula/audio/*.ogg",
-               "/usr/share/games/singularity/music/**/*.ogg"]
+               "/usr/share/games/singularity/music/**/*.ogg", "/usr/share/games/warzone2100/music/**/*.ogg",
+               "/usr/share/games/wesnoth/*/data/core/music/*.ogg"]
+# Games that keep their music in a zip archive (.pk3): its .ogg members.
+MUSIC_ARCHIVES = ["/usr/share/games/nexuiz/data/music.pk3", "/usr/share/games/ufoai/base/0music.pk3"]
 
 
 def half_of(name):
@@ -197,11 +202,19 @@ def make_speech(out, pool, sample):
     return entries
 
 
-def music_files():
-    found = set()
-    for pattern in MUSIC_GLOBS:
-        found.update(glob.glob(pattern, recursive=True))
-    return sorted(found)
+def music_files(work):
+    """(name, path) of each track, the name under /usr/share; archives' members are unpacked into work."""
+    found = {os.path.relpath(path, "/usr/share"): path
+             for pattern in MUSIC_GLOBS for path in glob.glob(pattern, recursive=True)}
+    for archive in MUSIC_ARCHIVES:
+        if not os.path.exists(archive):
+            continue
+        with zipfile.ZipFile(archive) as z:
+            for member in z.namelist():
+                if member.endswith(".ogg"):
+                    name = os.path.join(os.path.relpath(archive, "/usr/share"), member)
+                    found[name] = z.extract(member, os.path.join(work, "music", os.path.basename(archive)))
+    return sorted(found.items())
 
 
 def decode_music(src, dst, rate):
@@ -210,12 +223,12 @@ def decode_music(src, dst, rate):
 
 
 def make_music(out, pool, sample):
-    tracks = music_files()
+    tracks = music_files(os.path.join(out, "src"))
     if sample:
         tracks = tracks[::max(1, len(tracks) // 4)][:4]
     entries, jobs = [], []
-    for k, src in enumerate(tracks):
-        name = os.path.relpath(src, "/usr/share").replace("/", "_")
+    for k, (name, src) in enumerate(tracks):
+        name = name.replace("/", "_")
         for rate in (8000, 44100):
             base = "music_%03d_%d.wav" % (k, rate)
             jobs.append(pool.submit(decode_music, src, os.path.join(out, base), rate))
@@ -342,11 +355,15 @@ def main():
     parser.add_argument("dir")
     parser.add_argument("--sample", action="store_true")
     parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--music-only", action="store_true")
     args = parser.parse_args()
     os.makedirs(os.path.join(args.dir, "src"), exist_ok=True)
     with ThreadPoolExecutor(args.jobs) as pool:
-        speech = make_speech(args.dir, pool, args.sample)
         music = make_music(args.dir, pool, args.sample)
+        if args.music_only:
+            write_manifest(args.dir, {"music": music})
+            return
+        speech = make_speech(args.dir, pool, args.sample)
         carriers = [e for e in speech + music if e["rate"] == 8000 or not args.sample]
         if args.sample:
             carriers = carriers[::2]
@@ -365,13 +382,16 @@ def main():
                 codec.append(job.result())
             except RuntimeError as e:
                 print("skipped a codec case: %s" % e, file=sys.stderr)
-    manifest = {"speech": speech, "music": music, "keys": keys, "codec": codec}
-    with open(os.path.join(args.dir, "manifest.json"), "w") as f:
+    write_manifest(args.dir, {"speech": speech, "music": music, "keys": keys, "codec": codec})
+
+
+def write_manifest(out, manifest):
+    with open(os.path.join(out, "manifest.json"), "w") as f:
         json.dump(manifest, f)
     for kind, entries in manifest.items():
         seconds = 0.0
         for e in entries:
-            with wave.open(os.path.join(args.dir, e["file"]), "rb") as w:
+            with wave.open(os.path.join(out, e["file"]), "rb") as w:
                 seconds += w.getnframes() / w.getframerate()
         print("%-6s %4d files, %7.1f min" % (kind, len(entries), seconds / 60))
 

@@ -13,7 +13,8 @@ packages=(
   espeak-ng festival festvox-kallpc8k festvox-kdlpc8k festvox-us-slt-hts festvox-italp16k festvox-itapc16k
   festvox-suopuhe-lj festvox-suopuhe-mv festival-czech festvox-czech-dita festival-ca festvox-ca-ona-hts
   ffmpeg libsox-fmt-all libopencore-amrnb0 python3-numpy
-  fb-music-high planetblupi-music-ogg hyperrogue-music drascula-music singularity-music
+  fb-music-high planetblupi-music-ogg hyperrogue-music drascula-music singularity-music warzone2100-music
+  wesnoth-1.16-music nexuiz-music ufoai-music
   pkg-config pybind11-dev python3-dev python3-pytest python3-distributed python3-setuptools python3-pip python3-venv
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libpulse-dev
   fonts-liberation fonts-wine
