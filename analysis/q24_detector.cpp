@@ -58,6 +58,15 @@ const double PRESS_GUARD = 0.5;
 const double PRESS_RIVAL = 0.14;        // 8.5 dB
 const double PRESS_RIVAL_NOMINAL = 0.25; // 6 dB, where both tones are within VOICED_OFFSET of nominal
 const double PRESS_FREQUENCY_TOLERANCE = 0.0165;
+// Among other sounds (under HELD_SHARE of the energy in the tones) no tone held
+// steadily (HELD_COHERENCE, Q24Detector::heldTone) more than HELD_TOLERANCE off
+// nominal: a note of music that passes as a key's tone beside another is a sine
+// of its own pitch, 1 % or more off on the tuning half; a key's tone that other
+// sounds pull as far off loses its coherence with it (keys under speech lost so
+// held 0.25 to 0.8).
+const double HELD_SHARE = 0.5;
+const double HELD_TOLERANCE = 0.009;
+const double HELD_COHERENCE = 0.9;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;
 // A clean press, its tones most of the energy and the guard bins nearly empty,
@@ -479,6 +488,14 @@ void Q24Detector::emit(const Q24FrameRun& run) {
         double mean = run.total.offset[g] / frames;
         if (std::fabs(mean) > PRESS_FREQUENCY_TOLERANCE * expected[g]) check = Q24_PRESS_FREQUENCY;
         else if (spreadOf(run.total, frames, g) > (clean ? CLEAN_SPREAD : PRESS_FREQUENCY_SPREAD)) check = Q24_PRESS_SPREAD;
+    }
+    // Among other sounds: a key of its own holds most of the energy, even one
+    // 1.5 % off nominal, whose bins catch less of its tones (0.59 at 20 Hz off).
+    bool among = run.total.share / frames < HELD_SHARE;
+    for (int g = 0; g < 2 && check == Q24_PASSED && among; ++g) {
+        double held, coherence;
+        heldTone(run, bins[g], held, coherence);
+        if (std::fabs(held) > HELD_TOLERANCE * expected[g] && coherence >= HELD_COHERENCE) check = Q24_PRESS_FREQUENCY;
     }
     // A key's two tones start and stop together: two notes of music that pass as
     // one hold one of them past the press at both ends.

@@ -408,3 +408,36 @@ TEST(Q24Detector, KeyWhoseToneAnotherSoundOutweighs) {
         EXPECT_EQ(v.keys, c.keys) << "low tone " << c.lowAmplitude << ", gliding " << c.lowGlide * 100 << " %";
     }
 }
+
+// A note of music beside a key's tone passes each frame as the key's other tone
+// where it lies within the frame's ±2.5 %: a sine of its own pitch, 1 % off
+// nominal over the whole press. Among other sounds (two notes at 300 and 2500 Hz
+// leave the pair about 40 % of the energy) that is no key; a key on nominal
+// there is one, and so is the same pair alone (a key of its own, 1 % off).
+struct HeldOffCase {
+    double highOffset;
+    bool among;
+    const char* keys;
+};
+
+const HeldOffCase heldOffCases[] = {
+    {0, true, "5"},
+    {0.01, true, ""},
+    {-0.01, true, ""},
+    {0.01, false, "5"},
+};
+
+TEST(Q24Detector, ANoteOffNominalAmongOtherSoundsIsNoKeysTone) {
+    for (const HeldOffCase& c : heldOffCases) {
+        std::vector<double> values = sines(3200, c.among ? std::vector<std::vector<double>>{{300, 10, 0, 3200}, {2500, 10, 0, 3200}}
+                                                         : std::vector<std::vector<double>>{});
+        std::vector<double> key = sines(3200, {{770, 8, 1200, 1840}, {1336 * (1 + c.highOffset), 8, 1200, 1840}});
+        for (size_t n = 0; n < values.size(); ++n) values[n] += key[n];
+        Verdicts v = verdictsOf(values);
+        EXPECT_EQ(v.keys, c.keys) << "high " << c.highOffset * 100 << " %" << (c.among ? ", among other sounds" : "");
+        if (*c.keys == 0) {
+            EXPECT_TRUE(has(v.frameChecks, Q24_PASSED)) << "frames pass as the key";
+            EXPECT_TRUE(has(v.runChecks, Q24_PRESS_FREQUENCY));
+        }
+    }
+}
