@@ -63,7 +63,11 @@
 //     voice's harmonics mostly are; a key's tones seldom); each tone's mean
 //     frequency within 1.65 % of nominal (a press measures it to about 1 Hz;
 //     notes of music and the harmonics that pass a frame's ±2.5 % mostly lie
-//     further off) and its frame-to-frame spread under 12 Hz. A clean press
+//     further off) and its frame-to-frame spread under 12 Hz; where the tones
+//     hold under half the energy, neither held steadily (coherence 0.9, as the
+//     steady press measures it) more than 0.9 % off nominal (a note of music
+//     that passes as a key's tone beside another is a sine of its own pitch, a
+//     key's tone that other sounds pull as far off loses its coherence). A clean press
 //     (share 0.6 or more, guard 0.25 or less: a key, through a codec as a rule,
 //     whose frame edges spoil single frames' frequency and add weak harmonics)
 //     may spread 20 Hz and reach voicing 0.06. The tones must start and stop
@@ -124,8 +128,10 @@
 //     or extra key;
 //   - talk-off: no press in 2.1 hours of Festival and espeak-ng speech at its
 //     level and 12 dB louder (clipped) at 8 kHz; one at 44.1 kHz, 6 dB louder; music that plays a key's two tones on nominal (a fifth and more
-//     apart, as F5 and F#6 make key 3), starting together, still passes (two or
-//     three presses an hour);
+//     apart, as F5 and F#6 make key 3), starting together, still passes, and so
+//     does a note held into or out of a press on nominal (in 3.75 h of music
+//     from nine game-music packages 6 / 5 / 6 presses at 8 kHz and 4 / 4 / 3 at
+//     44.1 kHz at its level, +6 and +12 dB);
 //   - keys under speech and music: 98.8 % where the speech is weaker than the
 //     tones, 87.6 % up to 5 dB stronger, 66.1 % 5-10 dB stronger (0.06 % wrong
 //     or extra), where it fills the tones' own bins and pulls both tones'
