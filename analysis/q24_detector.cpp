@@ -1,6 +1,7 @@
 #include "analysis/q24_detector.h"
 
 #include "analysis/phase_angle.h"
+#include "analysis/q24_two_sines.h"
 #include "analysis/sine_series.h"
 #include "analysis/tone_tables.h"
 
@@ -105,6 +106,15 @@ const double STEADY_SPREAD = 12;        // Hz, the frames' own measures
 const double STEADY_RIVAL = 0.4;
 const double STEADY_SHARE = 0.05;
 const double STEADY_EDGE = 0.3;
+// A steady press's tone as the nearer of two sines in its bin (Q24Detector::
+// fittedTone): each within 20 % of a steady amplitude from frame to frame, the
+// other sine two of the run's frequency steps (1 / its length) away or more,
+// the tone 30 % of the two's power or more. On the tuning material, with only
+// one sine's turn, keys lost as unsteady held a median of 0.24 % off nominal
+// on their worse tone.
+const double TWO_SINES_SLACK = 0.2;
+const double TWO_SINES_APART = 2;
+const double TWO_SINES_SHARE = 0.3;
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
@@ -411,9 +421,8 @@ double Q24Detector::powerAt(uint64_t frame, int bin) const {
 // over what they would give all in phase (1 for a steady sine, less for a tone
 // whose frequency or phase moves or one among other sounds).
 void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const {
-    uint64_t latest = blocks / 2 - 1;
-    uint64_t first = latest - run.firstFrame < HISTORY ? run.firstFrame : latest - HISTORY + 1;
-    uint64_t last = run.lastFrame < first ? first : run.lastFrame;
+    uint64_t first, last;
+    heldSpan(run, first, last);
     Complex turn = {0, 0};
     for (uint64_t f = first; f < last; ++f) {
         const Complex& a = toneHistory[f % HISTORY][bin];
@@ -423,8 +432,21 @@ void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, doub
     }
     double angle = std::atan2(turn.im, turn.re);
     offset = angle * sampleRate / (2 * PI * 2.0 * blockLength);
-    // Over equal stretches of COHERENCE_FRAMES or more: along a long press a small
-    // error of the mean turn (other sounds pull it) would add up to a turn of its own.
+    coherence = coherenceAlong(first, last, bin, angle);
+}
+
+// The run's frames still in the history, first to last.
+void Q24Detector::heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const {
+    uint64_t latest = blocks / 2 - 1;
+    first = latest - run.firstFrame < HISTORY ? run.firstFrame : latest - HISTORY + 1;
+    last = run.lastFrame < first ? first : run.lastFrame;
+}
+
+// The frames' power added up along a turn of angle per frame over what they
+// would give all in phase, over equal stretches of COHERENCE_FRAMES or more:
+// along a long press a small error of the turn (other sounds pull it) would add
+// up to a turn of its own.
+double Q24Detector::coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const {
     uint64_t span = last - first + 1;
     uint64_t stretches = span / COHERENCE_FRAMES > 1 ? span / COHERENCE_FRAMES : 1;
     uint64_t stretch = (span + stretches - 1) / stretches;
@@ -442,7 +464,29 @@ void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, doub
         coherent += squared(sum.re, sum.im);
         whole += amplitudes * amplitudes;
     }
-    coherence = whole > 0 ? coherent / whole : 0;
+    return whole > 0 ? coherent / whole : 0;
+}
+
+// A tone over the whole run as the nearer to nominal of two sines in its bin
+// (q24_two_sines.h): another sound there pulls the one sine's mean turn of
+// heldTone toward its own. False where the fit finds no such sine, the other
+// lies within TWO_SINES_APART frequency steps of the run's resolution (one
+// sound split in two) or the tone holds under TWO_SINES_SHARE of the two's power.
+bool Q24Detector::fittedTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const {
+    uint64_t first, last;
+    heldSpan(run, first, last);
+    std::complex<double> values[HISTORY];
+    size_t count = 0;
+    for (uint64_t f = first; f <= last; ++f, ++count) {
+        const Complex& v = toneHistory[f % HISTORY][bin];
+        values[count] = {v.re, v.im};
+    }
+    Q24TwoSines fit = fitTwoSines(values, count, TWO_SINES_SLACK);
+    double apart = std::fabs(std::remainder(fit.otherTurn - fit.turn, 2 * PI));
+    if (!fit.found || apart * double(count) < TWO_SINES_APART * 2 * PI || fit.share < TWO_SINES_SHARE) return false;
+    offset = fit.turn * sampleRate / (2 * PI * 2.0 * blockLength);
+    coherence = coherenceAlong(first, last, bin, fit.turn);
+    return true;
 }
 
 void Q24Detector::log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]) {
@@ -526,14 +570,23 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
                      : voiced > (clean ? CLEAN_VOICING : PRESS_VOICING) ? Q24_PRESS_VOICED
                                                                          : Q24_PASSED;
     double off[2], coherence[2], spread = 0;
+    double edge[2][2], before, after;
+    edgesOf(run, edge, before, after);
     for (int g = 0; g < 2; ++g) {
         double offset;
         heldTone(run, bins[g], offset, coherence[g]);
         off[g] = std::fabs(offset) / expected[g];
         spread = std::fmax(spread, spreadOf(run.total, frames, g));
+        // Where another sound fills the tone's bin, the nearer of two sines
+        // there, when it is nearer nominal; only for tones that start and stop
+        // with the press, as a key's do.
+        double fitted, fittedCoherence;
+        if (std::fmax(before, after) <= EXACT_EDGE && fittedTone(run, bins[g], fitted, fittedCoherence) &&
+            std::fabs(fitted) / expected[g] < off[g]) {
+            off[g] = std::fabs(fitted) / expected[g];
+            coherence[g] = fittedCoherence;
+        }
     }
-    double edge[2][2], before, after;
-    edgesOf(run, edge, before, after);
     double worst = std::fmax(off[0], off[1]), leastCoherent = std::fmin(coherence[0], coherence[1]);
     if (check == Q24_PASSED && clean) {
         if (worst > PRESS_FREQUENCY_TOLERANCE || leastCoherent < CLEAN_COHERENCE || spread > CLEAN_SPREAD)

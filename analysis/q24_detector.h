@@ -285,6 +285,9 @@ private:
     void offerSteady(const Complex* toneDft, char frameKey, bool* offered, Q24FrameScore* offerScore) const;
     double powerAt(uint64_t frame, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
+    void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;
+    double coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const;
+    bool fittedTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
     uint64_t startOf(uint64_t firstFrame) const;
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
