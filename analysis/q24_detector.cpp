@@ -577,35 +577,47 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
         heldTone(run, bins[g], offset, coherence[g]);
         off[g] = std::fabs(offset) / expected[g];
         spread = std::fmax(spread, spreadOf(run.total, frames, g));
-        // Where another sound fills the tone's bin, the nearer of two sines
-        // there, when it is nearer nominal; only for tones that start and stop
-        // with the press, as a key's do.
-        double fitted, fittedCoherence;
-        if (std::fmax(before, after) <= EXACT_EDGE && fittedTone(run, bins[g], fitted, fittedCoherence) &&
-            std::fabs(fitted) / expected[g] < off[g]) {
-            off[g] = std::fabs(fitted) / expected[g];
-            coherence[g] = fittedCoherence;
-        }
     }
     double worst = std::fmax(off[0], off[1]), leastCoherent = std::fmin(coherence[0], coherence[1]);
-    if (check == Q24_PASSED && clean) {
-        if (worst > PRESS_FREQUENCY_TOLERANCE || leastCoherent < CLEAN_COHERENCE || spread > CLEAN_SPREAD)
-            check = Q24_PRESS_UNSTEADY;
-    } else if (check == Q24_PASSED) {
-        // Both tones on nominal, their groups' other tones weak in the 40 ms or
-        // more of frames where the key was the strongest pair (a pair offered
-        // beside it has a stronger rival by its nature); or one tone all but
-        // exact and the other, whose bin the other sound outweighs, near
-        // nominal, with neither tone held past the press.
+    // Among other sounds: both tones on nominal, their groups' other tones weak
+    // in the 40 ms or more of frames where the key was the strongest pair (a
+    // pair offered beside it has a stronger rival by its nature); or one tone
+    // all but exact and the other, whose bin the other sound outweighs, near
+    // nominal, with neither tone held past the press.
+    auto amongOthers = [&]() {
         double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
-        bool onNominal = frames >= STEADY_FRAMES && worst <= STEADY_OFFSET && leastCoherent >= STEADY_COHERENCE &&
-                         spread <= STEADY_SPREAD;
+        bool onNominal = frames >= STEADY_FRAMES && std::fmax(off[0], off[1]) <= STEADY_OFFSET &&
+                         std::fmin(coherence[0], coherence[1]) >= STEADY_COHERENCE && spread <= STEADY_SPREAD;
         int exact = off[0] <= off[1] ? 0 : 1;
         bool oneExact = off[exact] <= EXACT_OFFSET && coherence[exact] >= EXACT_COHERENCE &&
                         off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
                         spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
-        if (!onNominal && !oneExact) check = Q24_PRESS_UNSTEADY;
-        else if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES)) check = Q24_PRESS_RIVAL;
+        if (!onNominal && !oneExact) return Q24_PRESS_UNSTEADY;
+        if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES)) return Q24_PRESS_RIVAL;
+        return Q24_PASSED;
+    };
+    if (check == Q24_PASSED && clean) {
+        if (worst > PRESS_FREQUENCY_TOLERANCE || leastCoherent < CLEAN_COHERENCE || spread > CLEAN_SPREAD)
+            check = Q24_PRESS_UNSTEADY;
+    } else if (check == Q24_PASSED) {
+        check = amongOthers();
+        // Where another sound fills a tone's bin, the nearer of two sines there
+        // when it lies nearer nominal; only where both tones start and stop with
+        // the press, as a key's do. (Only for presses refused without it: the
+        // fit costs a few passes over the press.)
+        bool nearer = false;
+        for (int g = 0; g < 2 && check != Q24_PASSED && std::fmax(before, after) <= EXACT_EDGE; ++g) {
+            double fitted, fittedCoherence;
+            if (fittedTone(run, bins[g], fitted, fittedCoherence) && std::fabs(fitted) / expected[g] < off[g]) {
+                off[g] = std::fabs(fitted) / expected[g];
+                coherence[g] = fittedCoherence;
+                nearer = true;
+            }
+        }
+        if (nearer) {
+            check = amongOthers();
+            worst = std::fmax(off[0], off[1]);
+        }
     }
     // The tones start and stop together; a clean press as the frames' own presses
     // do (emit), a note held into or out of it refusing it where a tone is off nominal.

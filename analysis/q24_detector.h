@@ -88,7 +88,15 @@
 //     angle from frame to frame; their mean turn, weighted by power, is the tone's
 //     offset, and their sum along it over their magnitudes' sum (squared) its
 //     coherence (over stretches of 32 frames or more in a long press, which a small
-//     error of the turn would otherwise spoil). At least 7 frames (a tone of
+//     error of the turn would otherwise spoil). Another sound in the tone's own
+//     bin pulls that turn toward its own; so where neither tone is there a frame
+//     off either end at more than half its power within, each is also fitted as
+//     two sines in its bin over the press (q24_two_sines.h: each root within 20 %
+//     of the unit circle, the other sine two of the press's frequency steps away
+//     or more, the tone 30 % of the two's power), and the fitted tone's offset
+//     and its coherence along it are taken where it lies nearer nominal (on the
+//     tuning material the keys lost with one sine's turn held a median of 0.24 %
+//     off nominal on their worse tone). At least 7 frames (a tone of
 //     40 ms), both tones within 0.1 % of nominal with coherence 0.7 and the frames'
 //     own spread under 12 Hz, share 0.05, rival 0.4 (over the frames, 7 or more,
 //     where the key was the strongest pair: a weaker pair's rival is large by its
