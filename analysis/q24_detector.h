@@ -89,12 +89,13 @@
 //     offset, and their sum along it over their magnitudes' sum (squared) its
 //     coherence (over stretches of 32 frames or more in a long press, which a small
 //     error of the turn would otherwise spoil). Another sound in the tone's own
-//     bin pulls that turn toward its own; so where neither tone is there a frame
-//     off either end at more than half its power within, each is also fitted as
-//     two sines in its bin over the press (q24_two_sines.h: each root within 20 %
-//     of the unit circle, the other sine two of the press's frequency steps away
-//     or more, the tone 30 % of the two's power), and the fitted tone's offset
-//     and its coherence along it are taken where it lies nearer nominal (on the
+//     bin pulls that turn toward its own; so a press the rules below refuse,
+//     not a clean one, with neither tone there a frame off either end at more
+//     than half its power within, has each tone also fitted as two sines in its
+//     bin over the press (q24_two_sines.h: each root within 20 % of the unit
+//     circle, the other sine two of the press's frequency steps away or more, the
+//     tone 30 % of the two's power), and is judged again with the fitted tone's
+//     offset and its coherence along it where it lies nearer nominal (on the
 //     tuning material the keys lost with one sine's turn held a median of 0.24 %
 //     off nominal on their worse tone). At least 7 frames (a tone of
 //     40 ms), both tones within 0.1 % of nominal with coherence 0.7 and the frames'
@@ -140,8 +141,8 @@
 //     does a note held into or out of a press on nominal (in 3.75 h of music
 //     from nine game-music packages 6 / 5 / 6 presses at 8 kHz and 4 / 4 / 3 at
 //     44.1 kHz at its level, +6 and +12 dB);
-//   - keys under speech and music: 98.8 % where the speech is weaker than the
-//     tones, 87.6 % up to 5 dB stronger, 66.1 % 5-10 dB stronger (0.06 % wrong
+//   - keys under speech and music: 98.9 % where the speech is weaker than the
+//     tones, 88.7 % up to 5 dB stronger, 68.2 % 5-10 dB stronger (0.06 % wrong
 //     or extra), where it fills the tones' own bins and pulls both tones'
 //     measured frequency off nominal; AMR-NB at 4.75 kbit/s loses about one
 //     press in 50; µ-law with 5 % of its 20 ms frames lost (zeros) about one in
@@ -159,11 +160,11 @@
 // within 10 dB of a group's strongest judges up to three pairs more (noise of
 // a third of the tones' level does, so the speed below falls there).
 // On one core of the build machine under load, this build and the one before
-// it run in turn (bench/q24_speed, AVX2 path, 8 runs each, load 8 to 10): at 8
-// kHz a median of 68.0 M samples per second, 53.7 to 78.2 M (before: 59.0 M,
-// 44.3 to 61.6 M); at 44.1 kHz 281.9 M, 198.8 to 295.7 M (239.2 M, 182.4 to
-// 257.3 M). The build before, in other minutes, gave 74.5 M and 289.7 M, and the
-// one before its steady trackers per key 100.1 M and 342.5 M.
+// it run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median
+// of 80.6 M samples per second, 79.0 to 85.9 M (before: 80.2 M, 76.8 to
+// 81.1 M); at 44.1 kHz 305.5 M, 295.4 to 316.8 M (307.8 M, 299.8 to 313.8 M).
+// Earlier builds, in other minutes: 68.0 M and 281.9 M (load 8 to 10), 74.5 M
+// and 289.7 M, and before the steady trackers per key 100.1 M and 342.5 M.
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
