@@ -161,8 +161,8 @@
 // a third of the tones' level does, so the speed below falls there).
 // On one core of the build machine under load, this build and the one before
 // it run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median
-// of 80.6 M samples per second, 79.0 to 85.9 M (before: 80.2 M, 76.8 to
-// 81.1 M); at 44.1 kHz 305.5 M, 295.4 to 316.8 M (307.8 M, 299.8 to 313.8 M).
+// of 76.9 M samples per second, 75.6 to 78.6 M (before: 75.6 M, 56.3 to
+// 77.9 M); at 44.1 kHz 292.3 M, 276.3 to 332.3 M (299.1 M, 292.4 to 303.2 M).
 // Earlier builds, in other minutes: 68.0 M and 281.9 M (load 8 to 10), 74.5 M
 // and 289.7 M, and before the steady trackers per key 100.1 M and 342.5 M.
 //
