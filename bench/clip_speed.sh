@@ -11,7 +11,7 @@ source "$(dirname "$0")/bench_common.sh"
 repeats=${2:-3}
 bench_build "${1:-$root/build/native}" clip-speed zerbafon-decode long_wav
 
-printf '| input | seconds (slowest) | M samples/s | goal | of the goal | spandsp |\n'
+printf '| input | seconds (slowest) | M samples/s | goal | of the goal | peer |\n'
 printf '|---|---|---|---|---|---|\n'
 run() {  # label seconds rate bits channels goal (M frames/s)
   local label=$1 seconds=$2 rate=$3 bits=$4 channels=$5 goal=$6 file=$work/$1.wav best="" worst=""
@@ -26,10 +26,10 @@ run() {  # label seconds rate bits channels goal (M frames/s)
     best=$(awk -v a="$best" -v b="$wall" 'BEGIN { print (a == "" || b < a) ? b : a }')
     worst=$(awk -v a="$worst" -v b="$wall" 'BEGIN { print (a == "" || b > a) ? b : a }')
   done
-  # The peer is not measured here: it is not installed on the build machine.
+  # The peer the goals were set against is not run here: the project runs no other decoder.
   awk -v label="$label" -v wall="$best" -v worst="$worst" -v frames="$((seconds * rate))" -v goal="$goal" 'BEGIN {
     speed = frames / wall / 1e6
-    printf "| %s, zerbafon-decode --clip -j 1 | %.2f (%.2f) | %.1f M | %d M | %.2f | not installed |\n",
+    printf "| %s, zerbafon-decode --clip -j 1 | %.2f (%.2f) | %.1f M | %d M | %.2f | not run here |\n",
            label, wall, worst, speed, goal, speed / goal }'
   rm -f "$file"
 }
@@ -48,4 +48,4 @@ if [ -x "$build/bench/bench_fsk_hour" ]; then
       if (!(key in order)) { order[key] = ++n; keys[n] = key }
     } END { for (k = 1; k <= n; ++k) printf "| %s | %.1f M |\n", keys[k], best[keys[k]] / 1e6 }'
 fi
-printf '\nspandsp (the peer) is not installed: no peer figures in this run.\n'
+printf '\nThe peer the goals were set against is not run here: no peer figures.\n'

@@ -5,8 +5,8 @@
 // of the next key of "123456789*0#" in light noise, segment after segment, as
 // bench/bench_detectors_hour makes them; the second channel holds noise alone.
 // Every kernel set the processor has, the best of three runs each, and one table
-// with the goals. The peer (spandsp's DTMF receiver) is not installed on the
-// build machine and this program does not run it.
+// with the goals. The peer decoder the goals were set against is not run here:
+// the project runs no other decoder.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -86,7 +86,7 @@ int main() {
     std::printf("| input | goal |");
     for (const Q24Kernels* set : Q24KernelSets)
         if (set->available()) std::printf(" %s | %s / goal |", set->name, set->name);
-    std::printf(" spandsp DTMF receiver |\n|---|---|");
+    std::printf(" peer |\n|---|---|");
     for (const Q24Kernels* set : Q24KernelSets)
         if (set->available()) std::printf("---|---|");
     std::printf("---|\n");
@@ -102,7 +102,7 @@ int main() {
             double speed = frames / best / 1e6;
             std::printf(" %.1f (%zu) | %.2f |", speed, presses, speed / input.goal);
         }
-        std::printf(" not installed |\n");
+        std::printf(" not run here |\n");
         std::fflush(stdout);
     }
     return 0;
