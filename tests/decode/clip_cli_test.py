@@ -367,8 +367,13 @@ def test_jobs():
         filler = f.read()[44:]
     fsk = ["--bits", "16", "--gap-ms", str(int(lead * 1000)), "--clip", "bell202:" + FULL]
     dtmf = DTMF_OPTIONS + ["--bits", "16", "--gap-ms", str(int(lead * 1000))]
+    # A start key held 2 s, begun just before the cut: the run before the cut goes on
+    # until the key has ended, past the second after the cut, or the message is lost.
+    long_start = [(["--bits", "16", "--tone-ms", "2000", "--gap-ms", str(int(lead * 1000))], DTMF_MESSAGE[0]),
+                  (DTMF_OPTIONS, DTMF_MESSAGE[1:])]
     cases = [
-        # name, tonegen options, keys, message start relative to the cut (seconds), what it is
+        # name, tonegen options, keys, message start relative to the cut (seconds), what it is;
+        # a list of (options, keys) is the tonegen files' samples one after the other
         ("fsk_inside_the_message", fsk, None, -0.6, full("bell202")),
         ("fsk_inside_the_seizure", fsk, None, -0.1, full("bell202")),
         ("fsk_just_before_the_cut", fsk, None, -0.005, full("bell202")),
@@ -377,11 +382,15 @@ def test_jobs():
         ("dtmf_across_the_cut", dtmf, DTMF_MESSAGE, -0.8, expected("dtmf", "A", checksum=None, number="0301555123")),
         ("dtmf_just_after_the_cut", dtmf, DTMF_MESSAGE, 0.002, expected("dtmf", "A", checksum=None,
                                                                        number="0301555123")),
+        ("dtmf_start_key_held_across_the_cut", long_start, None, -0.1,
+         expected("dtmf", "A", checksum=None, number="0301555123")),
     ]
     for name, options, keys, offset, wanted in cases:
-        tonegen("message.wav", options, keys)
-        with open(os.path.join(cli.args.work, "message.wav"), "rb") as f:
-            message = f.read()[44:]
+        message = b""
+        for part_options, part_keys in (options if isinstance(options[0], tuple) else [(options, keys)]):
+            tonegen("message.wav", part_options, part_keys)
+            with open(os.path.join(cli.args.work, "message.wav"), "rb") as f:
+                message += f.read()[44:]
         # The message's start: after the lead for DTMF, at the seizure for FSK, both after the gap.
         at = int(cut + (offset - lead) * rate) * 2
         cli.write_wav(name + ".wav", filler[:at] + message + filler[at + len(message):], rate, 16, 1)
