@@ -19,7 +19,10 @@ int PieceReader::open(const PathChar* path, const InputKind& kind, bool floats) 
                  : kind.raw ? input.openRaw(file, kind.encoding.c_str(), kind.rate, kind.channels)
                  : file   ? input.openAnyFile(file, floats)
                           : input.openWavStream();
-    if (result == WAV_OK) result = input.selectChannel(kind.channel);
+    if (result != WAV_OK) return result;
+    result = input.selectChannel(kind.channel);
+    // A missing channel has closed the input already (its message kept); a failed seek has not.
+    if (result == INPUT_OTHER_FORMAT_FAILED) close();
     if (result != WAV_OK) return result;
     cutInto(1);
     ended = false;
