@@ -48,7 +48,8 @@ inline __attribute__((always_inline)) void frequencies(const double* re, const d
     // state decays for ever without reaching 0); that ringing is no tone.
     Mask silent = (Mask)(crossRe * crossRe + crossIm * crossIm < SILENCE_FLOOR);
     Double zero = {};
-    Double f = selectLanes(silent, zero, phaseAngles(crossIm, crossRe) * hzPerRadian);
+    Double angle = phaseAngles(crossIm, crossRe);
+    Double f = selectLanes(silent, zero, angle * hzPerRadian);
     f = selectLanes((Mask)(f < -CLAMP), zero - CLAMP, f);
     f = selectLanes((Mask)(CLAMP < f), zero + CLAMP, f);
     storeLanes(frequency, f);

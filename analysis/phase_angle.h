@@ -15,13 +15,24 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// What the functions here give back. A 32-bit build without SSE warns (-Wpsabi)
+// of every function that returns a vector by value, at the line that made the
+// compiler instantiate it (the caller's, where this pragma does not reach),
+// though no call is left once inlined: the lanes come back in this, and leave it
+// by reference. Take them as a value: Double angles = phaseAngles(y, x).
+template <typename Double>
+struct ReturnedLanes {
+    Double lanes;
+    inline __attribute__((always_inline)) operator const Double&() const { return lanes; }
+};
+
 template <typename Double, typename Mask = typename MaskOf<Double>::type>
-inline __attribute__((always_inline)) Double selectLanes(Mask mask, Double yes, Double no) {
-    return (Double)(((Mask)yes & mask) | ((Mask)no & ~mask));
+inline __attribute__((always_inline)) ReturnedLanes<Double> selectLanes(Mask mask, Double yes, Double no) {
+    return {(Double)(((Mask)yes & mask) | ((Mask)no & ~mask))};
 }
 
 template <typename Double>
-inline __attribute__((always_inline)) Double phaseAngles(Double y, Double x) {
+inline __attribute__((always_inline)) ReturnedLanes<Double> phaseAngles(Double y, Double x) {
     typedef typename MaskOf<Double>::type Mask;
     // atan(t) = t·P(t²) on [0, 1], fitted for the least largest error (9e-10).
     const double P[] = {
@@ -50,7 +61,7 @@ inline __attribute__((always_inline)) Double phaseAngles(Double y, Double x) {
     angle = selectLanes(left, M_PI - angle, angle);
     // Both lengths 0: the signed zeros' angle, 0 or π.
     angle = selectLanes((Mask)(larger == zero), (Double)((Mask)(zero + M_PI) & left), angle);
-    return (Double)((Mask)angle | ySign);  // angle is never negative here: copysign
+    return {(Double)((Mask)angle | ySign)};  // angle is never negative here: copysign
 }
 
 #pragma GCC diagnostic pop

@@ -14,7 +14,8 @@ double angleInLane(double y, double x, int lane) {
     DoubleQuad ys = {0.3, -2, 0, 1e-9}, xs = {-1, 0.5, -0.0, 7};
     ys[lane] = y;
     xs[lane] = x;
-    return phaseAngles(ys, xs)[lane];
+    DoubleQuad angles = phaseAngles(ys, xs);
+    return angles[lane];
 }
 
 // Every octant and its edges, the axes with both signs of zero, and lengths from
