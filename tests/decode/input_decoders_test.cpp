@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -233,3 +235,49 @@ TEST(InputDecoders, NameAMissingChannelByItsCode) {
     std::remove("decoder_channel_mono.wav");
     std::remove("decoder_channel_stereo.wav");
 }
+
+#ifndef _WIN32
+namespace {
+
+// The descriptors of this process on a file whose name holds text.
+int descriptorsOn(const std::string& text) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().find(text) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// A channel after the first is reached by a seek in a regular file; where the
+// seek fails (the read shim's, as ctest's decode_tests.seek_failure runs this),
+// the open fails with its code and no words, and leaves the file closed.
+TEST(InputDecoders, CloseTheFileWhenTheSeekToItsChannelFails) {
+    const char* failing = std::getenv("SEEK_FAILURE_PATH");
+    if (!failing || std::string(failing) != "decoder_seek.wav") GTEST_SKIP() << "only with seeks failing (LD_PRELOAD)";
+    ASSERT_TRUE(writeFile("decoder_seek.wav", wavFileBytes(keysInNoise(8000), WavLayout{8000, 16, 2})));
+    struct Case {
+        bool raw;
+        const char* failsFrom;  // the WAV file's own seek to its data, at 44, goes through
+    } cases[] = {{false, "45"}, {true, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw ? "raw" : "WAV");
+        setenv("SEEK_FAILURE_AT", c.failsFrom, 1);
+        InputKind kind;
+        kind.raw = c.raw;
+        kind.encoding = "s16le";
+        kind.rate = 8000;
+        kind.channels = 2;
+        kind.channel = 1;
+        Q24Input input;
+        EXPECT_EQ(input.open(pathOf("decoder_seek.wav").c_str(), kind), INPUT_OTHER_FORMAT_FAILED);
+        EXPECT_EQ(input.reader.failure(), "");
+        EXPECT_EQ(descriptorsOn("decoder_seek.wav"), 0);
+    }
+    unsetenv("SEEK_FAILURE_AT");
+    std::remove("decoder_seek.wav");
+}
+#endif

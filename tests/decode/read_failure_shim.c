@@ -2,7 +2,8 @@
 // LD_PRELOAD. With READ_FAILURE_AT=N and READ_FAILURE_PATH=TEXT, a descriptor
 // whose file's name holds TEXT ("pipe:" for a pipe) gives its bytes up to offset
 // N (a read across it is cut short there) and then fails with EIO. A pipe has no
-// offset: its bytes are counted.
+// offset: its bytes are counted. With SEEK_FAILURE_PATH=TEXT and SEEK_FAILURE_AT=N,
+// a seek from the start of such a file to offset N or past it fails with EIO.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -14,8 +15,8 @@
 enum { COUNTED = 1024 };
 static unsigned long long pipeBytes[COUNTED];
 
-static int watched(int fd) {
-    const char* text = getenv("READ_FAILURE_PATH");
+static int watchedBy(int fd, const char* variable) {
+    const char* text = getenv(variable);
     if (!text || !*text) return 0;
     char link[64], name[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -23,6 +24,19 @@ static int watched(int fd) {
     if (length < 0) return 0;
     name[length] = 0;
     return strstr(name, text) != NULL;
+}
+
+static int watched(int fd) { return watchedBy(fd, "READ_FAILURE_PATH"); }
+
+off_t lseek(int fd, off_t offset, int whence) {
+    static off_t (*next)(int, off_t, int);
+    if (!next) next = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek");
+    const char* at = getenv("SEEK_FAILURE_AT");
+    if (whence == SEEK_SET && at && offset >= (off_t)strtoll(at, NULL, 10) && watchedBy(fd, "SEEK_FAILURE_PATH")) {
+        errno = EIO;
+        return -1;
+    }
+    return next(fd, offset, whence);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
