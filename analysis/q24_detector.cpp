@@ -247,6 +247,8 @@ void Q24Detector::reset() {
     for (int b = 0; b < BINS; ++b) frameSum[b] = {0, 0};
     newest = FRAME_BLOCKS - 1;
     blocks = 0;
+    windowedAt = 0;
+    for (ToneOffset& t : toneOffset) t.at = 0;
     tracker.reset();
     for (Q24PressTracker& steady : steadyTrackers) steady.reset();
     candidates.clear();
@@ -675,6 +677,20 @@ void Q24Detector::settle(bool all) {
 // between the 2.5 ms sub-blocks would reach further but a tone of the other group
 // 8 dB stronger outweighs the tone there.) The angles are taken two at a time.
 void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[2], double offset[2]) const {
+    // The pairs a frame offers share tones: each tone's measure is made once.
+    if (toneOffset[tone[0]].at != blocks || toneOffset[tone[1]].at != blocks) measureOffsets(tone);
+    for (int g = 0; g < 2; ++g) {
+        const ToneOffset& t = toneOffset[tone[g]];
+        first[g] = t.first;
+        second[g] = t.second;
+        offset[g] = t.offset;
+    }
+}
+
+// Both tones' measures for offsetsOf (the lanes of the angles are alike, so a
+// tone's does not depend on the other it was taken with).
+void Q24Detector::measureOffsets(const int tone[2]) const {
+    Complex first[2], second[2];
     DoublePair fineY, fineX, coarseY, coarseX;
     for (int g = 0; g < 2; ++g) {
         int bin = tone[g];
@@ -706,7 +722,7 @@ void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[
     for (int g = 0; g < 2; ++g) {
         double fine = fineAngle[g] * rate / (2 * PI * halfSpan);
         double coarse = coarseAngle[g] * rate / (2 * PI * 2 * blockLength);
-        offset[g] = fine + nearest((coarse - fine) / step) * step;
+        toneOffset[tone[g]] = {blocks, first[g], second[g], fine + nearest((coarse - fine) / step) * step};
     }
 }
 
@@ -723,7 +739,10 @@ bool Q24Detector::harmonicChecked(int low, int high, int group) const {
 // The frame's samples under a Hann window, whose sidelobes fall fast enough that
 // the two tones leave the harmonics beside them unmeasured; scaled so that a sine
 // gives the power a bin gives it.
-void Q24Detector::windowFrame(std::vector<double>& out) const {
+void Q24Detector::windowFrame() const {
+    if (windowedAt == blocks) return;
+    windowedAt = blocks;
+    std::vector<double>& out = frameScratch;
     out.resize(band.size());
     size_t k = 0;
     for (int j = 0; j < FRAME_BLOCKS; ++j) {
@@ -787,7 +806,7 @@ double Q24Detector::voicing(double low, double high) const {
             if (measurable(h * pitch, low, high)) frequency[count++] = h * pitch, ++floorCount[k];
     }
     if (count == 0) return 0;
-    windowFrame(frameScratch);
+    windowFrame();
     double power[PITCH_CANDIDATES * 6];
     powersAt(frequency, count, power);
 

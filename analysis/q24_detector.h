@@ -304,11 +304,12 @@ private:
     void settle(bool all);
     uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;
-    void windowFrame(std::vector<double>& out) const;
+    void windowFrame() const;
     void powersAt(const double* frequency, int count, double* power) const;
     double voicing(double low, double high) const;
     bool measurable(double f, double low, double high) const;
     void offsetsOf(const int tone[2], Complex first[2], Complex second[2], double offset[2]) const;
+    void measureOffsets(const int tone[2]) const;
     void emit(const Q24FrameRun& run);
 
     uint32_t inputRate = 0;
@@ -325,7 +326,17 @@ private:
     Q24FilterBank bank = {};
     Q24Rotation rotation = {};
     std::vector<double> hann;          // the window for the harmonics beside the tones
+    // The frame's work that the pairs it judges share, made once a frame: the
+    // windowed samples, and each tone's halves and offset (tagged with the
+    // frame's blocks; none is made before the first frame).
     mutable std::vector<double> frameScratch;
+    mutable uint64_t windowedAt = 0;
+    struct ToneOffset {
+        uint64_t at;
+        Complex first, second;
+        double offset;
+    };
+    mutable ToneOffset toneOffset[8] = {};
     std::vector<double> band;  // the frame's samples after the low-pass, by sub-block in the ring's order
     double energy = 0;
     uint32_t position = 0;  // within the sub-block
