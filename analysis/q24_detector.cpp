@@ -690,20 +690,19 @@ void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[
 // Both tones' measures for offsetsOf (the lanes of the angles are alike, so a
 // tone's does not depend on the other it was taken with).
 void Q24Detector::measureOffsets(const int tone[2]) const {
+    auto add = [](const Complex& a, const Complex& b) { return Complex{a.re + b.re, a.im + b.im}; };
+    const Complex zero = {0, 0};
     Complex first[2], second[2];
     DoublePair fineY, fineX, coarseY, coarseX;
     for (int g = 0; g < 2; ++g) {
         int bin = tone[g];
-        Complex quarter[4] = {};
-        first[g] = second[g] = {0, 0};
-        for (int k = 0; k < FRAME_BLOCKS; ++k) {
-            const Complex& v = ring[(newest + 1 + k) % FRAME_BLOCKS][bin];
-            Complex& half = k < FRAME_BLOCKS / 2 ? first[g] : second[g];
-            half.re += v.re;
-            half.im += v.im;
-            quarter[k / 2].re += v.re;
-            quarter[k / 2].im += v.im;
-        }
+        Complex v[FRAME_BLOCKS];
+        for (int k = 0; k < FRAME_BLOCKS; ++k) v[k] = ring[(newest + 1 + k) % FRAME_BLOCKS][bin];
+        // Each sum from zero, sub-block after sub-block: a half is its first quarter and two sub-blocks more.
+        Complex quarter[4];
+        for (int q = 0; q < 4; ++q) quarter[q] = add(add(zero, v[2 * q]), v[2 * q + 1]);
+        first[g] = add(add(quarter[0], v[2]), v[3]);
+        second[g] = add(add(add(add(zero, v[4]), v[5]), v[6]), v[7]);
         Complex chain = {0, 0};
         for (int k = 1; k < 4; ++k) {
             chain.re += quarter[k].re * quarter[k - 1].re + quarter[k].im * quarter[k - 1].im;
@@ -719,11 +718,17 @@ void Q24Detector::measureOffsets(const int tone[2]) const {
     double rate = sampleRate;
     double halfSpan = 4.0 * blockLength;
     double step = rate / halfSpan;
-    for (int g = 0; g < 2; ++g) {
-        double fine = fineAngle[g] * rate / (2 * PI * halfSpan);
-        double coarse = coarseAngle[g] * rate / (2 * PI * 2 * blockLength);
-        toneOffset[tone[g]] = {blocks, first[g], second[g], fine + nearest((coarse - fine) / step) * step};
-    }
+    // Both tones' divisions in the lanes, each rounded as alone.
+    DoublePair fine = fineAngle * rate / (2 * PI * halfSpan);
+    DoublePair coarse = coarseAngle * rate / (2 * PI * 2 * blockLength);
+    DoublePair steps = (coarse - fine) / step;
+    for (int g = 0; g < 2; ++g)
+        toneOffset[tone[g]] = {blocks, first[g], second[g], fine[g] + nearest(steps[g]) * step};
+}
+
+// A tone's offset within the frame's tolerance of its nominal frequency.
+bool Q24Detector::offsetFits(int bin, double offset) const {
+    return !(std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(bin));
 }
 
 // A low tone's second harmonic lies 58 to 71 Hz from the high tone of keys 2, 6
@@ -885,6 +890,12 @@ void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offer
             char key = KeypadKeys[tone[0]][tone[1] - 4];
             // Two bins of noise hold about 4 / N of the frame's energy.
             if (key == frameKey || (power[tone[0]] + power[tone[1]]) * 2 / length < OFFER_SHARE * frameEnergy) continue;
+            // Most pairs of noise and speech fail on a tone's frequency, whatever
+            // the pair: that tone's measure, shared, refuses them before the rest.
+            Complex first[2], second[2];
+            double offsets[2];
+            offsetsOf(tone, first, second, offsets);
+            if (!offsetFits(tone[0], offsets[0]) || !offsetFits(tone[1], offsets[1])) continue;
             int k = keyIndex(key);
             Q24FrameScore score;
             bool held;
@@ -904,8 +915,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     // The first of the checks that a steady press's frames are spared.
     Q24Check soft = Q24_PASSED;
     auto fail = [&soft](Q24Check check) { return soft != Q24_PASSED ? soft : check; };
-    double power[USED_BINS];
-    for (int b = 0; b < 8; ++b) power[b] = tonePower[b];
+    const double* power = tonePower;
     score.rival = 0;
     for (int group = 0; group < 2; ++group) {
         // The strongest other tone only: dividing by the tone's power keeps the
@@ -918,7 +928,6 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
         if (rival > score.rival) score.rival = rival;
         if (rival > RELATIVE_PEAK && soft == Q24_PASSED) soft = Q24_RIVAL;
     }
-    for (int b = 8; b < USED_BINS; ++b) power[b] = squared(frameSum[b].re, frameSum[b].im);
 
     double length = double(FRAME_BLOCKS) * blockLength;
     double frameEnergy = 0;
@@ -941,7 +950,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
         double amplitude = amplitudes[group];
         if (amplitude < MIN_AMPLITUDE) return fail(Q24_LEVEL);
         double offset = offsets[group];
-        if (std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(b)) return fail(Q24_FREQUENCY);
+        if (!offsetFits(b, offset)) return fail(Q24_FREQUENCY);
         score.offset[group] = offset;
         score.offsetSquared[group] = score.offset[group] * score.offset[group];
 
@@ -951,7 +960,8 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
         if ((a < limit * c || c < limit * a) && soft == Q24_PASSED) soft = Q24_HALVES;
 
         // Speech over a key fills the harmonics' bins too: a steady press's frames are spared this.
-        if (harmonicChecked(tone[0], tone[1], group) && power[b + HARMONIC] > MAX_HARMONIC * power[b] && soft == Q24_PASSED)
+        if (soft == Q24_PASSED && harmonicChecked(tone[0], tone[1], group) &&
+            squared(frameSum[b + HARMONIC].re, frameSum[b + HARMONIC].im) > MAX_HARMONIC * power[b])
             soft = Q24_HARMONIC;
 
         // The rectangular frame's response to a tone off by the offset.
@@ -965,7 +975,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     if ((twist > ratioOf(MAX_HIGH_OVER_LOW) || twist < ratioOf(-MAX_LOW_OVER_HIGH)) && soft == Q24_PASSED) soft = Q24_TWIST;
 
     double guard = 0;
-    for (int b = GUARD; b < USED_BINS; ++b) guard += power[b];
+    for (int b = GUARD; b < USED_BINS; ++b) guard += squared(frameSum[b].re, frameSum[b].im);
     score.guard = guard / (tones / 2);
     // Every other frame: frames overlap by three quarters, and the harmonics' test
     // costs a pass over the frame for each frequency.

@@ -304,6 +304,7 @@ private:
     void settle(bool all);
     uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;
+    bool offsetFits(int bin, double offset) const;
     void windowFrame() const;
     void powersAt(const double* frequency, int count, double* power) const;
     double voicing(double low, double high) const;
