@@ -726,6 +726,22 @@ void Q24Detector::measureOffsets(const int tone[2]) const {
         toneOffset[tone[g]] = {blocks, first[g], second[g], fine[g] + nearest(steps[g]) * step};
 }
 
+// The rectangular frame's (of length samples) response to two tones off by their
+// offsets in Hz: sin(πfN / rate) / (N sin(πf / rate)), 1 at f = 0.
+void Q24Detector::responsesOf(const double offset[2], double length, double response[2]) const {
+    DoublePair x = {PI * offset[0] / sampleRate, PI * offset[1] / sampleRate};
+    DoublePair whole = x * length;
+    bool inReach = true;
+    for (int g = 0; g < 2; ++g) inReach = inReach && std::fabs(whole[g]) <= SINE_SERIES_REACH && std::fabs(x[g]) <= SINE_SERIES_REACH;
+    DoublePair ratio;
+    if (inReach) {
+        ratio = sineSeries(whole) / (length * sineSeries(x));
+    } else {
+        for (int g = 0; g < 2; ++g) ratio[g] = sine(whole[g]) / (length * sine(x[g]));
+    }
+    for (int g = 0; g < 2; ++g) response[g] = std::fabs(x[g]) < 1e-12 ? 1 : std::fabs(ratio[g]);
+}
+
 // A tone's offset within the frame's tolerance of its nominal frequency.
 bool Q24Detector::offsetFits(int bin, double offset) const {
     return !(std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(bin));
@@ -847,9 +863,15 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneD
         power[b] = squared(toneDft[b].re, toneDft[b].im);
     }
     int tone[2] = {0, 4};
-    for (int group = 0; group < 2; ++group)
-        for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
-            if (power[b] > power[tone[group]]) tone[group] = b;
+    // Selects, not branches: in noise which tone is strongest is a coin toss each frame.
+    for (int group = 0; group < 2; ++group) {
+        double strongest = power[tone[group]];
+        for (int b = group * 4 + 1; b < group * 4 + 4; ++b) {
+            bool stronger = power[b] > strongest;
+            tone[group] = stronger ? b : tone[group];
+            strongest = stronger ? power[b] : strongest;
+        }
+    }
     if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return Q24_LEVEL;
     key = KeypadKeys[tone[0]][tone[1] - 4];
     return judgeTones(tone, power, STEADY_FRAME_RIVAL, score, held);
@@ -874,9 +896,12 @@ void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offer
         int& first = choice[group][0];
         int& next = choice[group][1];
         first = group * 4, next = -1;
-        for (int b = group * 4 + 1; b < group * 4 + 4; ++b)
-            if (power[b] > power[first]) next = first, first = b;
-            else if (next < 0 || power[b] > power[next]) next = b;
+        for (int b = group * 4 + 1; b < group * 4 + 4; ++b) {
+            bool stronger = power[b] > power[first];
+            bool secondStronger = !stronger && (next < 0 || power[b] > power[next]);
+            next = stronger ? first : secondStronger ? b : next;
+            first = stronger ? b : first;
+        }
         if (!(power[first] >= floorPower)) return;
         chosen[group] = power[next] >= floorPower && power[next] >= OFFER_FLOOR * power[first] ? 2 : 1;
         second = second || chosen[group] == 2;
@@ -922,7 +947,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
         // order of the quotients, so theirs is the largest (a NaN stays).
         double strongest = 0;
         for (int b = group * 4; b < group * 4 + 4; ++b)
-            if (b != tone[group] && (power[b] > strongest || power[b] != power[b])) strongest = power[b];
+            strongest = b != tone[group] && (power[b] > strongest || power[b] != power[b]) ? power[b] : strongest;
         double rival = strongest / power[tone[group]];
         if (!(rival <= rivalLimit)) return fail(Q24_RIVAL);
         if (rival > score.rival) score.rival = rival;
@@ -947,8 +972,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     offsetsOf(tone, first, second, offsets);
     for (int group = 0; group < 2; ++group) {
         int b = tone[group];
-        double amplitude = amplitudes[group];
-        if (amplitude < MIN_AMPLITUDE) return fail(Q24_LEVEL);
+        if (amplitudes[group] < MIN_AMPLITUDE) return fail(Q24_LEVEL);
         double offset = offsets[group];
         if (!offsetFits(b, offset)) return fail(Q24_FREQUENCY);
         score.offset[group] = offset;
@@ -964,11 +988,12 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
             squared(frameSum[b + HARMONIC].re, frameSum[b + HARMONIC].im) > MAX_HARMONIC * power[b])
             soft = Q24_HARMONIC;
 
-        // The rectangular frame's response to a tone off by the offset.
-        double x = PI * offset / sampleRate;
-        double response = std::fabs(x) < 1e-12 ? 1 : std::fabs(sine(x * length) / (length * sine(x)));
-        corrected[group] = amplitude / (response < MIN_RESPONSE ? MIN_RESPONSE : response);
     }
+    // The rectangular frame's response to each tone off by its offset, the two in the lanes.
+    double response[2];
+    responsesOf(offsets, length, response);
+    for (int group = 0; group < 2; ++group)
+        corrected[group] = amplitudes[group] / (response[group] < MIN_RESPONSE ? MIN_RESPONSE : response[group]);
     // The twist against its limits as amplitude ratios: no logarithm a frame.
     double twist = corrected[1] / corrected[0];
     if (twist > ratioOf(STEADY_HIGH_OVER_LOW) || twist < ratioOf(-STEADY_LOW_OVER_HIGH)) return fail(Q24_TWIST);

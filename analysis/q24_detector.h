@@ -305,6 +305,7 @@ private:
     uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;
     bool offsetFits(int bin, double offset) const;
+    void responsesOf(const double offset[2], double length, double response[2]) const;
     void windowFrame() const;
     void powersAt(const double* frequency, int count, double* power) const;
     double voicing(double low, double high) const;
