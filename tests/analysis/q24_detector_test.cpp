@@ -215,6 +215,55 @@ TEST(Q24Detector, FeedLengths) {
     }
 }
 
+// A detector reset, or given its rate again, after another signal judges every
+// frame and run as a new one does: nothing the frames share outlives the signal.
+// Before: the same key 10 dB louder with its tones 2.2 % off, cut at each frame
+// end across the start of the tone, where a tone's first measure after falls on
+// the frame of its last one before.
+TEST(Q24Detector, AfterResetAsNew) {
+    auto key = [](double dbfs, double offset) {
+        return as16Bit(keySignal(RATE, {"#", 100, 45, shapeAt(dbfs, dbfs - 2, offset, offset)}));
+    };
+    std::vector<float> off = key(-10, 0.022), after = key(-20, 0);
+    struct Log {
+        std::vector<Q24FrameVerdict> frames;
+        std::vector<Q24RunVerdict> runs;
+    };
+    auto judge = [&after](Q24Detector& detector, Log& log) {
+        detector.logTo(&log.frames, &log.runs);
+        detector.feed(after.data(), after.size());
+        detector.finish();
+    };
+    Q24Detector fresh;
+    fresh.setRate(RATE);
+    Log expected;
+    judge(fresh, expected);
+    ASSERT_EQ(keysOf(fresh.presses()), "#");
+    uint32_t step = fresh.frameStep();
+    for (size_t frames = 1; frames <= 30; ++frames)
+        for (bool again : {false, true}) {
+            Q24Detector used;
+            used.setRate(RATE);
+            used.feed(off.data(), frames * step);
+            used.finish();
+            if (again) used.setRate(RATE);
+            else used.reset();
+            Log log;
+            judge(used, log);
+            ASSERT_EQ(log.frames.size(), expected.frames.size());
+            ASSERT_EQ(log.runs.size(), expected.runs.size());
+            for (size_t k = 0; k < log.frames.size(); ++k) {
+                EXPECT_EQ(log.frames[k].check, expected.frames[k].check) << frames << " " << again << " frame " << k;
+                EXPECT_EQ(log.frames[k].held, expected.frames[k].held) << frames << " " << again << " frame " << k;
+            }
+            for (size_t k = 0; k < log.runs.size(); ++k) {
+                const Q24FrameScore &total = log.runs[k].total, &want = expected.runs[k].total;
+                EXPECT_EQ(total.voiced, want.voiced) << frames << " " << again;
+                for (int g = 0; g < 2; ++g) EXPECT_EQ(total.offset[g], want.offset[g]) << frames << " " << again;
+            }
+        }
+}
+
 // Silence, lone tones and a tone at the end of the signal.
 TEST(Q24Detector, LoneTonesAndTheEnd) {
     Signal lone(RATE);
