@@ -729,17 +729,10 @@ void Q24Detector::measureOffsets(const int tone[2]) const {
 // The rectangular frame's (of length samples) response to two tones off by their
 // offsets in Hz: sin(πfN / rate) / (N sin(πf / rate)), 1 at f = 0.
 void Q24Detector::responsesOf(const double offset[2], double length, double response[2]) const {
-    DoublePair x = {PI * offset[0] / sampleRate, PI * offset[1] / sampleRate};
-    DoublePair whole = x * length;
-    bool inReach = true;
-    for (int g = 0; g < 2; ++g) inReach = inReach && std::fabs(whole[g]) <= SINE_SERIES_REACH && std::fabs(x[g]) <= SINE_SERIES_REACH;
-    DoublePair ratio;
-    if (inReach) {
-        ratio = sineSeries(whole) / (length * sineSeries(x));
-    } else {
-        for (int g = 0; g < 2; ++g) ratio[g] = sine(whole[g]) / (length * sine(x[g]));
+    for (int g = 0; g < 2; ++g) {
+        double x = PI * offset[g] / sampleRate;
+        response[g] = std::fabs(x) < 1e-12 ? 1 : std::fabs(sine(x * length) / (length * sine(x)));
     }
-    for (int g = 0; g < 2; ++g) response[g] = std::fabs(x[g]) < 1e-12 ? 1 : std::fabs(ratio[g]);
 }
 
 // A tone's offset within the frame's tolerance of its nominal frequency.
@@ -989,7 +982,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
             soft = Q24_HARMONIC;
 
     }
-    // The rectangular frame's response to each tone off by its offset, the two in the lanes.
+    // The rectangular frame's response to each tone off by its offset.
     double response[2];
     responsesOf(offsets, length, response);
     for (int group = 0; group < 2; ++group)
