@@ -161,11 +161,30 @@ uint32_t decimationFor(uint32_t rate) {
 
 double squared(double re, double im) { return re * re + im * im; }
 
-// A key's place in KeypadKeys, row by row.
+// The two tones of a key, low first.
+void tonesOf(char key, double expected[2], int bins[2]) {
+    int row = 0, column = 0;
+    while (row < 3 && !std::strchr(KeypadKeys[row], key)) ++row;
+    while (column < 3 && KeypadKeys[row][column] != key) ++column;
+    bins[0] = row, bins[1] = 4 + column;
+    expected[0] = nominal(row), expected[1] = nominal(4 + column);
+}
+
+// The place in KeypadKeys, row by row, of the key of a pair of tones (low, high).
+int keyIndexOf(const int tone[2]) { return tone[0] * KEYPAD_COLUMNS + tone[1] - 4; }
+
 int keyIndex(char key) {
-    for (int k = 0; k < KEYPAD_ROWS * KEYPAD_COLUMNS; ++k)
-        if (KeypadKeys[k / 4][k % 4] == key) return k;
-    return 0;
+    double expected[2];
+    int bins[2];
+    tonesOf(key, expected, bins);
+    return keyIndexOf(bins);
+}
+
+// The frame's energy: its sub-blocks'.
+double energyOf(const double (&ringEnergy)[Q24Detector::FRAME_BLOCKS]) {
+    double sum = 0;
+    for (double e : ringEnergy) sum += e;
+    return sum;
 }
 
 // The amplitude ratio of a level difference in dB (folded by the compiler for a constant).
@@ -355,15 +374,6 @@ void Q24Detector::finish() {
 }
 
 namespace {
-
-// The two tones of a key, low first.
-void tonesOf(char key, double expected[2], int bins[2]) {
-    int row = 0, column = 0;
-    while (row < 3 && !std::strchr(KeypadKeys[row], key)) ++row;
-    while (column < 3 && KeypadKeys[row][column] != key) ++column;
-    bins[0] = row, bins[1] = 4 + column;
-    expected[0] = nominal(row), expected[1] = nominal(4 + column);
-}
 
 // A tone's frame-to-frame spread of frequency over the run, in Hz.
 double spreadOf(const Q24FrameScore& total, double frames, int g) {
@@ -900,8 +910,7 @@ void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offer
         second = second || chosen[group] == 2;
     }
     if (!second) return;
-    double frameEnergy = 0;
-    for (double e : ringEnergy) frameEnergy += e;
+    double frameEnergy = energyOf(ringEnergy);
     for (int i = 0; i < chosen[0]; ++i)
         for (int j = 0; j < chosen[1]; ++j) {
             int tone[2] = {choice[0][i], choice[1][j]};
@@ -914,7 +923,7 @@ void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offer
             double offsets[2];
             offsetsOf(tone, first, second, offsets);
             if (!offsetFits(tone[0], offsets[0]) || !offsetFits(tone[1], offsets[1])) continue;
-            int k = keyIndex(key);
+            int k = keyIndexOf(tone);
             Q24FrameScore score;
             bool held;
             judgeTones(tone, power, 1 / OFFER_FLOOR, score, held);
@@ -948,8 +957,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     }
 
     double length = double(FRAME_BLOCKS) * blockLength;
-    double frameEnergy = 0;
-    for (double e : ringEnergy) frameEnergy += e;
+    double frameEnergy = energyOf(ringEnergy);
     double tones = power[tone[0]] + power[tone[1]];
     score.share = tones * 2 / length / frameEnergy;
     // A codec may change a clean tone's level more from one of its frames to the
