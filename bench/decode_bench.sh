@@ -42,9 +42,9 @@ run() {  # label seconds rate bits channels
   local label=$1 seconds=$2 rate=$3 bits=$4 channels=$5 file=$work/$1.wav
   "$build/bench/long_wav" "$file" "$seconds" "$rate" "$bits" "$channels"
   cat "$file" >/dev/null  # from the page cache, as a second run would read it
-  measure "$label" "$seconds" "$rate" "zerbafon-decode -j 1" "$decoder" -j 1 "$file"
-  measure "$label" "$seconds" "$rate" "zerbafon-decode" "$decoder" "$file"
-  measure "$label" "$seconds" "$rate" "zerbafon-decode --blocks" "$decoder" --blocks "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode -j 1" "$decoder" --detector grid -j 1 "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode" "$decoder" --detector grid "$file"
+  measure "$label" "$seconds" "$rate" "zerbafon-decode --blocks" "$decoder" --detector grid --blocks "$file"
   measure "$label" "$seconds" "$rate" "zerbafon-decode --detector q24" "$decoder" --detector q24 "$file"
   measure "$label" "$seconds" "$rate" "zerbafon-decode --clip" "$decoder" --clip "$file"
   rm -f "$file"
@@ -57,7 +57,7 @@ encoded() {  # label extension ffmpeg-options...
   ffmpeg -loglevel error -y -i "$source" "$@" "$file"
   rm -f "$source"
   cat "$file" >/dev/null
-  measure "$label" 3600 8000 "zerbafon-decode -j 1" "$decoder" -j 1 "$file"
+  measure "$label" 3600 8000 "zerbafon-decode -j 1" "$decoder" --detector grid -j 1 "$file"
   measure "$label" 3600 8000 "zerbafon-decode --detector q24" "$decoder" --detector q24 "$file"
   rm -f "$file"
 }

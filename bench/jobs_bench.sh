@@ -47,7 +47,7 @@ wall() {  # fastest and slowest of REPEATS runs of the command, in seconds, and 
 }
 options_of() {  # the options that choose the detector
   case $1 in
-    grid) options=() ;;
+    grid) options=(--detector grid) ;;
     q24) options=(--detector q24) ;;
     clip) options=(--clip) ;;
   esac

@@ -292,7 +292,7 @@ def test_output():
 
 def decode_chunked(arguments, data, chunk):
     """The decoder's output with data written to its standard input chunk bytes at a time."""
-    command = ([cli.args.emulator] if cli.args.emulator else []) + [cli.args.decoder] + arguments
+    command = cli.decoder_command(arguments)
     process = subprocess.Popen(command, cwd=cli.args.work, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
 

@@ -33,8 +33,29 @@ def check(condition, what):
         print("FAIL:", what)
 
 
+def grid_arguments(arguments):
+    """The arguments with --detector grid first unless they name a detector: the
+    drivers' runs of zerbafon-decode mean the window's detector where they say no
+    other, so a change of the default changes none of them (the default itself is
+    tested with run_as_given)."""
+    named = any(a == "--detector" or a.startswith("--detector=") for a in arguments)
+    return arguments if named else ["--detector", "grid"] + arguments
+
+
+def decoder_command(arguments):
+    """zerbafon-decode's command line, under the emulator if there is one."""
+    return ([args.emulator] if args.emulator else []) + [args.decoder] + grid_arguments(arguments)
+
+
 def run(program, arguments, env=None, timeout=None):
-    """(exit status, stdout, stderr); exit status None when it ran past the timeout."""
+    """(exit status, stdout, stderr); exit status None when it ran past the timeout.
+    zerbafon-decode runs with grid_arguments."""
+    if program == args.decoder:
+        arguments = grid_arguments(arguments)
+    return run_as_given(program, arguments, env, timeout)
+
+
+def run_as_given(program, arguments, env=None, timeout=None):
     command = ([args.emulator] if args.emulator else []) + [program] + arguments
     try:
         done = subprocess.run(command, cwd=args.work, capture_output=True, env=env, timeout=timeout)
@@ -308,7 +329,7 @@ def check_write_errors():
     ]
     message = b"zerbafon-decode: cannot write the output: "
     for arguments in cases:
-        command = ([args.emulator] if args.emulator else []) + [args.decoder] + arguments
+        command = decoder_command(arguments)
         with open("/dev/full", "wb") as full:
             done = subprocess.run(command, cwd=args.work, stdout=full, stderr=subprocess.PIPE)
         lines = done.stderr.replace(b"\r\n", b"\n").split(b"\n")
@@ -316,8 +337,7 @@ def check_write_errors():
         check(done.returncode == 1 and ours == [message + b"No space left on device"],
               "%r into /dev/full: exit %d, stderr %r" % (arguments, done.returncode, done.stderr))
     # A live input that has not ended: the run stops at the first press it cannot write.
-    command = ([args.emulator] if args.emulator else []) + [args.decoder, "--raw", "--rate", "8000", "--encoding",
-                                                            "u8", "-"]
+    command = decoder_command(["--raw", "--rate", "8000", "--encoding", "u8", "-"])
 
     def live_into_full():
         with open("/dev/full", "wb") as full:
@@ -590,7 +610,7 @@ def test_q24():
 
     # grid stays the default, and the grid knows no A-D.
     for options in [[], ["--json"], ["--blocks"]]:
-        plain = decode(options + ["q24_keys.wav"])
+        plain = run_as_given(args.decoder, options + ["q24_keys.wav"])
         check(decode(options + ["--detector", "grid", "q24_keys.wav"]) == plain, "--detector grid %r" % options)
         check(decode(["--detector=grid"] + options + ["q24_keys.wav"]) == plain, "--detector=grid %r" % options)
     check(decode(["q24_keys.wav"])[1] == (KEYS + "\n").encode(), "grid on sixteen keys")
@@ -833,7 +853,7 @@ def test_folders():
     for jobs in ("1", "3"):
         code, out, err = decode(["-j", jobs, "--files-from", "list.txt", "one.wav"])
         check((code, out, err) == (1, want_out, want_err), "--files-from -j %s: %d %r %r" % (jobs, code, out, err))
-    command = ([args.emulator] if args.emulator else []) + [args.decoder, "--files-from", "-", "one.wav"]
+    command = decoder_command(["--files-from", "-", "one.wav"])
     with open(os.path.join(args.work, "list.txt"), "rb") as f:
         done = subprocess.run(command, cwd=args.work, stdin=f, capture_output=True)
     check(done.stdout.replace(b"\r\n", b"\n").replace(b"\\", b"/") == want_out, "--files-from -: %r" % done.stdout)
@@ -843,7 +863,7 @@ def test_folders():
 
 
 def decode_stdin(arguments, data, env=None):
-    command = ([args.emulator] if args.emulator else []) + [args.decoder] + arguments
+    command = decoder_command(arguments)
     done = subprocess.run(command, cwd=args.work, input=data, capture_output=True, env=env)
     out, err = done.stdout, done.stderr
     if args.emulator:
@@ -966,8 +986,7 @@ def test_live():
     work = args.work
     recorder = subprocess.Popen(["parec", "--rate=8000", "--format=s16le", "--channels=1", "--latency-msec=20"],
                                 stdout=subprocess.PIPE, cwd=work)
-    command = ([args.emulator] if args.emulator else []) + [
-        args.decoder, "--json", "--raw", "--rate", "8000", "--encoding", "s16le", "-"]
+    command = decoder_command(["--json", "--raw", "--rate", "8000", "--encoding", "s16le", "-"])
     decoder = subprocess.Popen(command, stdin=recorder.stdout, stdout=subprocess.PIPE, cwd=work)
     recorder.stdout.close()
     time.sleep(1.0)  # the recording runs before the keys are played
@@ -1015,7 +1034,7 @@ def test_progress():
     def slowly(options, terminal):
         """Feeds the samples over about two seconds; the decoder's standard error is a terminal or a pipe."""
         master, slave = pty.openpty() if terminal else os.pipe()[::-1]
-        decoder = subprocess.Popen([args.decoder] + options + raw, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        decoder = subprocess.Popen([args.decoder] + grid_arguments(options + raw), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=slave, cwd=args.work)
         os.close(slave)
         pieces = 20
@@ -1105,7 +1124,7 @@ def read_errors():
     # A closed standard input is no empty one.
     closed = error_line("-", "Cannot read the input: Bad file descriptor")
     for options, out in ((raw, b"\n"), ([], b"")):
-        done = subprocess.run([args.decoder] + options + ["-"], cwd=args.work, capture_output=True,
+        done = subprocess.run([args.decoder] + grid_arguments(options + ["-"]), cwd=args.work, capture_output=True,
                               preexec_fn=lambda: os.close(0))
         check((done.returncode, done.stdout, done.stderr) == (1, out, closed),
               "%s <&-: %d %r %r" % (options, done.returncode, done.stdout, done.stderr))
@@ -1149,14 +1168,14 @@ def raw_streams():
     writer.join(5)
     read_end, write_end = os.pipe()
     writer = feed_later(write_end, data)
-    done = subprocess.run([args.decoder] + raw + ["/dev/fd/%d" % read_end], cwd=args.work, capture_output=True,
+    done = subprocess.run([args.decoder] + grid_arguments(raw + ["/dev/fd/%d" % read_end]), cwd=args.work, capture_output=True,
                           pass_fds=(read_end,), timeout=60)
     os.close(read_end)
     check((done.returncode, done.stdout, done.stderr) == expected, "--raw on <(cmd): %r" % (done.stdout,))
     check(decode_stdin(raw + ["/dev/stdin"], data) == expected, "--raw on /dev/stdin on a pipe")
     # A device without end: its blocks keep coming.
     import select
-    process = subprocess.Popen([args.decoder, "--blocks"] + raw + ["/dev/zero"], cwd=args.work,
+    process = subprocess.Popen([args.decoder] + grid_arguments(["--blocks"] + raw + ["/dev/zero"]), cwd=args.work,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     out = b""
     deadline = time.time() + 60
@@ -1192,7 +1211,7 @@ def unreadable_folders():
         os.chmod(folder, 0)
     try:
         for jobs in ("1", "3"):
-            done = subprocess.run(as_user + [args.decoder, "-j", jobs, "shelf", "locked_top", "one.wav"],
+            done = subprocess.run(as_user + [args.decoder] + grid_arguments(["-j", jobs, "shelf", "locked_top", "one.wav"]),
                                   cwd=args.work, capture_output=True)
             check((done.returncode, done.stdout, done.stderr) ==
                   (1, b"shelf/a.wav\t12\nshelf/open/c.wav\t45\none.wav\t1\n",
@@ -1223,7 +1242,7 @@ def not_regular_files():
     fifo = os.path.join(args.work, "late.wav")
     os.mkfifo(fifo)
     for jobs in ("1", "4"):
-        process = subprocess.Popen([args.decoder, "-j", jobs, "one.wav", "late.wav"], cwd=args.work,
+        process = subprocess.Popen([args.decoder] + grid_arguments(["-j", jobs, "one.wav", "late.wav"]), cwd=args.work,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # The decoder waits in the FIFO's open: one.wav's line must be out already.
         first = b""
@@ -1248,7 +1267,7 @@ def endless_zeros():
         return
     got = decode(["/dev/zero"], timeout=60)
     check(got == (1, b"", error_line("/dev/zero", "Cannot find RIFF chunk")), "/dev/zero: %r" % (got,))
-    process = subprocess.Popen([args.decoder, "-"], cwd=args.work, stdin=subprocess.PIPE,
+    process = subprocess.Popen([args.decoder] + grid_arguments(["-"]), cwd=args.work, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     written, piece = 0, bytes(65536)
     try:

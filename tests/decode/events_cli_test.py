@@ -110,7 +110,7 @@ def record(options, play=None, stop=signal.SIGINT, stop_during=None):
     signal to a console program's handler, so there it is ended after its presses
     are out, and its exit status is None."""
     device = [] if cli.args.emulator else ["--device", "nul.monitor"]
-    command = ([cli.args.emulator] if cli.args.emulator else []) + [cli.args.decoder, "--live"] + device + options
+    command = cli.decoder_command(["--live"] + device + options)
     decoder = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cli.args.work)
     time.sleep(2.5 if cli.args.emulator else 0.8)  # the recording runs before anything is played
     if play:
@@ -173,7 +173,7 @@ def test_live_stop():
                 start, end = map(float, out[0].split("\t")[:2])
                 check(0.5 < end - start < 2.5, "the press closed at the stop: %r" % out)
     # The sound server going away mid-way (last: this session's server is gone after it).
-    decoder = subprocess.Popen([cli.args.decoder, "--live", "--device", "nul.monitor"], stdout=subprocess.PIPE,
+    decoder = subprocess.Popen([cli.args.decoder] + cli.grid_arguments(["--live", "--device", "nul.monitor"]), stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, cwd=cli.args.work)
     time.sleep(0.8)
     subprocess.run(["pactl", "exit"], capture_output=True)
