@@ -5,15 +5,28 @@ game-music packages, keys added to both at set speech-to-tone ratios, and tone
 sets through speech codecs and frame loss.
 
 Everything goes to DIR as 16-bit mono WAV files, with DIR/manifest.json:
-  {"speech": [...], "music": [...], "keys": [...], "codec": [...]}
-each entry {"file", "rate", "half" ("tune" or "held"), "source", ...}; "keys" and
-"codec" entries carry "expected": [[key, start, end, ratio_db], ...] in samples.
-The halves split by voice and by track, so that a figure on the held half is not
-a threshold fitted to it.
+  {"speech": [...], "music": [...], "keys": [...], "level_keys": [...], "codec": [...]}
+each entry {"file", "rate", "half" ("tune" or "held"), "source", ...}; "keys",
+"level_keys" and "codec" entries carry "expected": [[key, start, end, ratio_db],
+...] in samples. The halves split by voice and by track, so that a figure on the
+held half is not a threshold fitted to it.
+
+Two sets of keys under speech and music:
+  keys        40-100 ms, each where the carrier is active, at speech-to-tone ratios
+              drawn from -10 to +10 dB (the harder set: half its keys are under
+              speech stronger than the tones)
+  level_keys  100 ms, each tone at -20 dBFS, added to the carrier at its own level
+              anywhere along it, pauses included, one every 0.35-0.9 s; the ratio
+              is then whatever the carrier's power over the key's span is (-99 dB
+              for digital silence)
 
 usage: q24_material.py DIR [--sample] [--music-only] [--jobs N]
-  --sample      a few minutes of each kind, for the test command
-  --music-only  the music alone (manifest with music entries only)
+       q24_material.py DIR --level-keys-from speech=FOLDER music=FOLDER [--jobs N]
+  --sample           a few minutes of each kind, for the test command
+  --music-only       the music alone (manifest with music entries only)
+  --level-keys-from  only the level_keys set, added to the speech of one material
+                     folder and the music of another (read, never written);
+                     each entry's "carrier" names the file it was made from
 """
 import argparse
 import glob
@@ -282,6 +295,58 @@ def add_keys(out, entry, seed):
     return dict(entry, file=base, expected=expected)
 
 
+LEVEL_KEY_DBFS = -20
+LEVEL_KEY_SECONDS = 0.100
+SILENCE_DB = -99.0
+
+
+def add_level_keys(out, entry, seed, carrier_dir=None):
+    """Keys of 100 ms, each tone at -20 dBFS, at random places along the whole
+    carrier at its own level; each key's ratio is the carrier's power over its
+    span against the two tones' power, as add_keys defines it."""
+    carrier = os.path.join(carrier_dir or out, entry["file"])
+    rate, x = read_wav(carrier)
+    rng = random.Random(seed)
+    amplitude = 10 ** (LEVEL_KEY_DBFS / 20)
+    tone_power = amplitude ** 2  # each tone A^2/2
+    length = int(LEVEL_KEY_SECONDS * rate)
+    y = x.copy()
+    expected = []
+    position = int(rng.uniform(0.1, 0.5) * rate)
+    while position + length < len(x) - int(0.1 * rate):
+        power = float(np.mean(x[position:position + length] ** 2))
+        ratio = 10 * np.log10(power / tone_power) if power > 0 else SILENCE_DB
+        key = rng.choice(KEYS)
+        y[position:position + length] += key_tone(key, length, rate, amplitude, rng.random())
+        expected.append([key, position, position + length, round(max(ratio, SILENCE_DB), 2)])
+        position += int(rng.uniform(0.35, 0.9) * rate)
+    base = "level_keys_" + entry["file"]
+    write_wav(os.path.join(out, base), rate, y)
+    made = dict(entry, file=base, expected=expected)
+    if carrier_dir:
+        made["carrier"] = os.path.abspath(carrier)
+    return made
+
+
+def level_keys_from(out, pool, sources):
+    """The level_keys set over the carriers of other material folders, each
+    source "KIND=FOLDER" (KIND speech or music: that folder's entries of it)."""
+    folders = {}
+    for source in sources:
+        kind, _, folder = source.partition("=")
+        if kind not in ("speech", "music") or not folder or kind in folders:
+            sys.exit("q24_material.py: --level-keys-from takes speech=FOLDER and music=FOLDER, each once")
+        folders[kind] = folder
+    jobs = []
+    for kind, folder in folders.items():
+        with open(os.path.join(folder, "manifest.json")) as f:
+            entries = json.load(f).get(kind, [])
+        for entry in entries:
+            seed = int.from_bytes(hashlib.sha1(entry["file"].encode()).digest()[:4], "little")
+            jobs.append(pool.submit(add_level_keys, out, entry, seed, folder))
+    return [job.result() for job in jobs]
+
+
 def tone_set(rate, level_dbfs, tone_ms, pause_ms, repeats, seed):
     rng = random.Random(seed)
     amplitude = 10 ** (level_dbfs / 20)
@@ -356,9 +421,13 @@ def main():
     parser.add_argument("--sample", action="store_true")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--music-only", action="store_true")
+    parser.add_argument("--level-keys-from", nargs="+", metavar="KIND=FOLDER")
     args = parser.parse_args()
     os.makedirs(os.path.join(args.dir, "src"), exist_ok=True)
     with ThreadPoolExecutor(args.jobs) as pool:
+        if args.level_keys_from:
+            write_manifest(args.dir, {"level_keys": level_keys_from(args.dir, pool, args.level_keys_from)})
+            return
         music = make_music(args.dir, pool, args.sample)
         if args.music_only:
             write_manifest(args.dir, {"music": music})
@@ -368,6 +437,7 @@ def main():
         if args.sample:
             carriers = carriers[::2]
         keys = list(pool.map(lambda ie: add_keys(args.dir, ie[1], ie[0]), enumerate(carriers)))
+        level_keys = list(pool.map(lambda ie: add_level_keys(args.dir, ie[1], 1000 + ie[0]), enumerate(carriers)))
         codec_jobs = []
         seeds = [1, 2] if args.sample else [1, 2, 3, 4]
         for name, steps in CODECS:
@@ -382,7 +452,8 @@ def main():
                 codec.append(job.result())
             except RuntimeError as e:
                 print("skipped a codec case: %s" % e, file=sys.stderr)
-    write_manifest(args.dir, {"speech": speech, "music": music, "keys": keys, "codec": codec})
+    write_manifest(args.dir, {"speech": speech, "music": music, "keys": keys, "level_keys": level_keys,
+                              "codec": codec})
 
 
 def write_manifest(out, manifest):

@@ -5,13 +5,17 @@
                [--why] [--only KINDS] [--json FILE]
 
 Rows: false presses in speech and in music at their level, +6 and +12 dB (clipped
-at 16 bits), at 8 and 44.1 kHz; keys added to speech and music (right, and wrong
-or extra, in the three bands of speech-to-tone ratio); tone sets through each
-codec. --why adds, per lost key and per false press, the checks that refused or
-passed it (from q24_probe). --json writes the figures for a test to check. The
-last line lists the goals not met (no false press; 95 % of keys right under speech
-and music, by band 99 / 90 / 60 %, 0.1 % wrong or extra; 95 % through AMR-NB 4.75,
-every key through the other codecs).
+at 16 bits), at 8 and 44.1 kHz; keys under speech and music (right, and wrong or
+extra, by band of speech-to-tone ratio), in two sets: keys of 100 ms at -20 dBFS
+wherever they fall (the goal's row) and the harder set of keys placed under
+active speech at -10 to +10 dB; tone sets through each codec. --why adds, per
+lost key and per false press, the checks that refused or passed it (from
+q24_probe). --json writes the figures for a test to check. The last line lists
+the goals not met: no false press; of the keys at -20 dBFS 95 % right, by band
+(speech weaker than the tones, up to 5 dB stronger, 5 to 10 dB) 99 / 90 / 60 %,
+0.1 % wrong or extra, the harder set held to the same bands and wrong or extra
+keys; 95 % through AMR-NB 4.75, every key through the other codecs. A kind the
+manifest lacks is left out.
 """
 import argparse
 import collections
@@ -86,7 +90,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--why", action="store_true")
     parser.add_argument("--json", help="the figures, for tests")
-    parser.add_argument("--only", default="speech,music,keys,codec", help="the kinds of material, comma-separated")
+    parser.add_argument("--only", default="speech,music,level_keys,keys,codec", help="the kinds of material, comma-separated")
     args = parser.parse_args()
     with open(os.path.join(args.dir, "manifest.json")) as f:
         manifest = json.load(f)
@@ -96,11 +100,11 @@ def main():
     def chosen(kind):
         if kind not in kinds:
             return []
-        return [e for e in manifest[kind] if args.half == "all" or e["half"] == args.half]
+        return [e for e in manifest.get(kind, []) if args.half == "all" or e["half"] == args.half]
 
     failures = []
     why = []
-    figures = {"talkoff": {}, "keys": {}, "codec": {}}
+    figures = {"talkoff": {}, "keys": {}, "level_keys": {}, "codec": {}}
     with ThreadPoolExecutor(args.jobs) as pool:
         def probed(entries, gain=0, checks=False):
             """The probe's output on each entry; with checks and --why, the checks of its expected keys too."""
@@ -108,9 +112,10 @@ def main():
                                                  e["expected"] if checks and args.why else None), entries))
 
         print("q24 receiver, %s half of %s" % (args.half, args.dir))
-        print()
-        print("| talk-off | rate | hours | presses at its level / +6 dB / +12 dB |")
-        print("|---|---|---|---|")
+        if chosen("speech") or chosen("music"):
+            print()
+            print("| talk-off | rate | hours | presses at its level / +6 dB / +12 dB |")
+            print("|---|---|---|---|")
         for kind in ("speech", "music"):
             for rate in (8000, 44100):
                 entries = [e for e in chosen(kind) if e["rate"] == rate]
@@ -137,51 +142,68 @@ def main():
                 if any(counts):
                     failures.append("%s at %d Hz: %s false presses" % (kind, rate, counts))
 
-        print()
-        print("| keys added (40-100 ms) | keys | right | wrong or extra | ratio < 0 dB | 0-5 dB | 5-10 dB |")
-        print("|---|---|---|---|---|---|---|")
-        entries = chosen("keys")
-        results = probed(entries, checks=True)
-        for carrier in ("speech", "music", "both"):
-            total = right = bad = 0
-            bands = collections.defaultdict(lambda: [0, 0])
-            for e, r in zip(entries, results):
-                if carrier != "both" and not e["file"].startswith("keys_" + carrier):
+        def key_table(kind, heading, band_heads, overall_goal):
+            """The table of one set of keys under speech and music; bands by
+            speech-to-tone ratio, each below its upper edge (the last open)."""
+            entries = chosen(kind)
+            if not entries:
+                return
+            print()
+            print("| %s | keys | right | wrong or extra | %s |" % (heading, " | ".join(h for h, _ in band_heads)))
+            print("|---|---|---|---|" + "---|" * len(band_heads))
+            edges = [edge for _, edge in band_heads]
+            results = probed(entries, checks=True)
+            prefix = kind + "_"
+            for carrier in ("speech", "music", "both"):
+                total = right = bad = 0
+                bands = [[0, 0] for _ in edges]
+                for e, r in zip(entries, results):
+                    if carrier != "both" and not e["file"].startswith(prefix + carrier):
+                        continue
+                    hits, wrong = score_keys(e["expected"], r["presses"], r["rate"])
+                    total += len(hits)
+                    right += sum(hits)
+                    bad += wrong
+                    for hit, x in zip(hits, e["expected"]):
+                        band = next(k for k, edge in enumerate(edges) if edge is None or x[3] < edge)
+                        bands[band][0] += 1
+                        bands[band][1] += hit
+                    if carrier == "both" and args.why:
+                        for k, (hit, x) in enumerate(zip(hits, e["expected"])):
+                            if not hit:
+                                why.append("lost %s in %s at %.3f s, ratio %+.1f dB: %s" % (
+                                    x[0], e["file"], x[1] / r["rate"], x[3], r["expected"][k]))
+                if total == 0:
                     continue
-                hits, wrong = score_keys(e["expected"], r["presses"], r["rate"])
-                total += len(hits)
-                right += sum(hits)
-                bad += wrong
-                for hit, x in zip(hits, e["expected"]):
-                    band = 0 if x[3] < 0 else 1 if x[3] < 5 else 2
-                    bands[band][0] += 1
-                    bands[band][1] += hit
-                if carrier == "both" and args.why:
-                    for k, (hit, x) in enumerate(zip(hits, e["expected"])):
-                        if not hit:
-                            why.append("lost %s in %s at %.3f s, ratio %+.1f dB: %s" % (
-                                x[0], e["file"], x[1] / r["rate"], x[3], r["expected"][k]))
-            if total == 0:
-                continue
 
-            def pc(a, b):
-                return "%.1f %%" % (100.0 * a / b) if b else "-"
-            figures["keys"][carrier] = {"keys": total, "right": right / total, "bad": bad / total,
-                                        "bands": [b[1] / b[0] if b[0] else None for b in (bands[0], bands[1], bands[2])]}
-            if carrier == "both":
-                f = figures["keys"][carrier]
-                if f["right"] < KEY_GOALS["right"] or f["bad"] > KEY_GOALS["bad"] or any(
-                        b is not None and b < g for b, g in zip(f["bands"], KEY_GOALS["bands"])):
-                    failures.append("keys under speech and music: %.1f %% right, %.2f %% wrong or extra" % (
-                        100 * f["right"], 100 * f["bad"]))
-            print("| %s | %d | %s | %s | %s | %s | %s |" % (
-                carrier, total, pc(right, total), pc(bad, total), pc(bands[0][1], bands[0][0]),
-                pc(bands[1][1], bands[1][0]), pc(bands[2][1], bands[2][0])))
+                def pc(a, b, places=1):
+                    return "%.*f %%" % (places, 100.0 * a / b) if b else "-"
+                f = {"keys": total, "right": right / total, "bad": bad / total,
+                     "bands": [b[1] / b[0] if b[0] else None for b in bands], "band_keys": [b[0] for b in bands]}
+                figures[kind][carrier] = f
+                if carrier == "both" and (
+                        (overall_goal and f["right"] < KEY_GOALS["right"]) or f["bad"] > KEY_GOALS["bad"] or
+                        any(b is not None and b < g for b, g in zip(f["bands"], KEY_GOALS["bands"]))):
+                    failures.append("%s under speech and music: %.1f %% right, %.2f %% wrong or extra, by band %s" % (
+                        heading, 100 * f["right"], 100 * f["bad"],
+                        " / ".join("-" if b is None else "%.1f %%" % (100 * b) for b in f["bands"])))
+                print("| %s | %d | %s | %s | %s |" % (
+                    carrier, total, pc(right, total), pc(bad, total, 2),
+                    " | ".join(pc(b[1], b[0]) for b in bands)))
 
-        print()
-        print("| codec (50/50 and 100/100 ms, -10 and -25 dBFS) | presses | right | wrong or extra |")
-        print("|---|---|---|---|")
+        # The goal's own row: keys at a set level wherever they fall. The harder
+        # set picks its ratios, half of them above the tones, so only its bands
+        # and its wrong or extra keys are held to the goals.
+        key_table("level_keys", "keys of 100 ms at -20 dBFS", [("ratio < 0 dB", 0), ("0-5 dB", 5), ("5-10 dB", 10),
+                                                              ("> 10 dB", None)], overall_goal=True)
+        key_table("keys", "keys added (40-100 ms)", [("ratio < 0 dB", 0), ("0-5 dB", 5), ("5-10 dB", None)],
+                  overall_goal=False)
+
         entries = chosen("codec")
+        if entries:
+            print()
+            print("| codec (50/50 and 100/100 ms, -10 and -25 dBFS) | presses | right | wrong or extra |")
+            print("|---|---|---|---|")
         results = probed(entries, checks=True)
         table = collections.OrderedDict()
         for e, r in zip(entries, results):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The q24 receiver on a sample of the study's material (bench/q24_material.py
 --sample: a few minutes of Festival and espeak-ng speech, four music tracks,
-keys added to both, tone sets through every codec), made here at test time.
+both sets of keys added to them, tone sets through every codec), made here at
+test time.
 
 No press may come of the sample's speech and music (at its level, +6 and +12
 dB); the floors below sit a little under what the receiver measured on this sample
@@ -23,8 +24,9 @@ BENCH = os.path.join(HERE, "..", "..", "bench")
 # codec: the least share of its keys right (none may be wrong or extra)
 CODEC_FLOORS = {"gsm": 0.99, "amr-nb-4.75": 0.95, "amr-nb-12.2": 0.99, "opus-8": 0.99, "opus-12": 0.99,
                 "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.98}
-KEYS_RIGHT = 0.83     # of the keys added to speech and music
-KEYS_BAD = 0.005      # wrong or extra, of the keys added
+# the least share right and the most wrong or extra of each set of keys under
+# speech and music: 100 ms keys at -20 dBFS anywhere, and the harder set
+KEY_FLOORS = {"level_keys": (0.93, 0.005), "keys": (0.83, 0.005)}
 
 
 def main():
@@ -44,9 +46,13 @@ def main():
     for name, row in figures["talkoff"].items():
         if any(row["presses"]):
             faults.append("%s: %s presses at its level / +6 / +12 dB" % (name, row["presses"]))
-    keys = figures["keys"]["both"]
-    if keys["right"] < KEYS_RIGHT or keys["bad"] > KEYS_BAD:
-        faults.append("keys under speech and music: %.3f right, %.4f wrong or extra" % (keys["right"], keys["bad"]))
+    for kind, (least_right, most_bad) in KEY_FLOORS.items():
+        keys = figures[kind].get("both")
+        if keys is None:
+            faults.append("%s: no material" % kind)
+        elif keys["right"] < least_right or keys["bad"] > most_bad:
+            faults.append("%s under speech and music: %.3f right, %.4f wrong or extra" % (
+                kind, keys["right"], keys["bad"]))
     for name, floor in CODEC_FLOORS.items():
         row = figures["codec"].get(name)
         if row is None:
