@@ -190,10 +190,6 @@ double energyOf(const double (&ringEnergy)[Q24Detector::FRAME_BLOCKS]) {
 // The amplitude ratio of a level difference in dB (folded by the compiler for a constant).
 double ratioOf(double db) { return std::pow(10.0, db / 20); }
 
-// The frame's angles are bounded (a tone's offset passed its check first): most
-// within the series' reach.
-double sine(double x) { return std::fabs(x) <= SINE_SERIES_REACH ? sineSeries(x) : std::sin(x); }
-
 // The nearest whole number, ties to even, as std::nearbyint gives it in the
 // default rounding mode, without a call (the x86-64 baseline has no instruction
 // for it): past 2^51 every double is whole. Where doubles are computed wider
@@ -739,10 +735,15 @@ void Q24Detector::measureOffsets(const int tone[2]) const {
 // The rectangular frame's (of length samples) response to two tones off by their
 // offsets in Hz: sin(πfN / rate) / (N sin(πf / rate)), 1 at f = 0.
 void Q24Detector::responsesOf(const double offset[2], double length, double response[2]) const {
-    for (int g = 0; g < 2; ++g) {
-        double x = PI * offset[g] / sampleRate;
-        response[g] = std::fabs(x) < 1e-12 ? 1 : std::fabs(sine(x * length) / (length * sine(x)));
-    }
+    double x[2] = {PI * offset[0] / sampleRate, PI * offset[1] / sampleRate};
+    // The four sines at once, the whole frame's angle and one sample's for each
+    // tone; the offsets passed their check, so the angles lie within the series'
+    // reach (the library's sine beyond it).
+    double angle[4] = {x[0] * length, x[1] * length, x[0], x[1]}, sin[4];
+    sineSeriesOf(angle, sin);
+    for (int k = 0; k < 4; ++k)
+        if (!(std::fabs(angle[k]) <= SINE_SERIES_REACH)) sin[k] = std::sin(angle[k]);
+    for (int g = 0; g < 2; ++g) response[g] = std::fabs(x[g]) < 1e-12 ? 1 : std::fabs(sin[g] / (length * sin[2 + g]));
 }
 
 // A tone's offset within the frame's tolerance of its nominal frequency.

@@ -12,27 +12,42 @@ constexpr double SINE_SERIES_REACH = 2.75;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// (-1)^k / (2k + 1)!, k = 1 to 12.
+constexpr double SINE_SERIES_TERMS[] = {
+    -1.0 / 6,
+    1.0 / 120,
+    -1.0 / 5040,
+    1.0 / 362880,
+    -1.0 / 39916800,
+    1.0 / 6227020800,
+    -1.0 / 1307674368000,
+    1.0 / 355687428096000,
+    -1.0 / 121645100408832000,
+    1.0 / 51090942171709440000.0,
+    -1.0 / 25852016738884976640000.0,
+    1.0 / 15511210043330985984000000.0,
+};
+
 template <typename Double>
 inline __attribute__((always_inline)) Double sineSeries(Double x) {
-    // (-1)^k / (2k + 1)!, k = 1 to 12.
-    const double C[] = {
-        -1.0 / 6,
-        1.0 / 120,
-        -1.0 / 5040,
-        1.0 / 362880,
-        -1.0 / 39916800,
-        1.0 / 6227020800,
-        -1.0 / 1307674368000,
-        1.0 / 355687428096000,
-        -1.0 / 121645100408832000,
-        1.0 / 51090942171709440000.0,
-        -1.0 / 25852016738884976640000.0,
-        1.0 / 15511210043330985984000000.0,
-    };
+    const double* C = SINE_SERIES_TERMS;
     Double u = x * x;
     Double p = u * C[11] + C[10];
     for (int k = 9; k >= 0; --k) p = p * u + C[k];
     return x + x * u * p;
+}
+
+// The sines of a few scalars, each rounded as sineSeries rounds it alone: their
+// chains side by side, which one at a time wait on each other's twelve steps
+// (no vector here: a 32-bit build would pass it back through memory).
+template <int N>
+inline __attribute__((always_inline)) void sineSeriesOf(const double (&x)[N], double (&out)[N]) {
+    const double* C = SINE_SERIES_TERMS;
+    double u[N], p[N];
+    for (int i = 0; i < N; ++i) u[i] = x[i] * x[i], p[i] = u[i] * C[11] + C[10];
+    for (int k = 9; k >= 0; --k)
+        for (int i = 0; i < N; ++i) p[i] = p[i] * u[i] + C[k];
+    for (int i = 0; i < N; ++i) out[i] = x[i] + x[i] * u[i] * p[i];
 }
 
 #pragma GCC diagnostic pop
