@@ -173,20 +173,6 @@ void tonesOf(char key, double expected[2], int bins[2]) {
 // The place in KeypadKeys, row by row, of the key of a pair of tones (low, high).
 int keyIndexOf(const int tone[2]) { return tone[0] * KEYPAD_COLUMNS + tone[1] - 4; }
 
-int keyIndex(char key) {
-    double expected[2];
-    int bins[2];
-    tonesOf(key, expected, bins);
-    return keyIndexOf(bins);
-}
-
-// The frame's energy: its sub-blocks'.
-double energyOf(const double (&ringEnergy)[Q24Detector::FRAME_BLOCKS]) {
-    double sum = 0;
-    for (double e : ringEnergy) sum += e;
-    return sum;
-}
-
 // The amplitude ratio of a level difference in dB (folded by the compiler for a constant).
 double ratioOf(double db) { return std::pow(10.0, db / 20); }
 
@@ -310,14 +296,16 @@ void Q24Detector::endBlock() {
     if (blocks % 2 != 0) return;
 
     sumFrame();
+    frameEnergy = 0;
+    for (double e : ringEnergy) frameEnergy += e;
     Q24FrameRun run;
     Q24FrameScore score;
     char key = 0;
-    Complex frame[8];
+    FrameTones frame;
     bool held;
-    Q24Check check = judgeFrame(key, score, frame, held);
+    Q24Check check = judgeFrame(frame, key, score, held);
     uint64_t frameIndex = blocks / 2 - 1;
-    for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame[b];
+    for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame.dft[b];
     if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check, held});
     if (tracker.frame(check == Q24_PASSED ? key : 0, score, run, holdsSilence())) emit(run);
     // Each key the frame may hold goes to its own steady tracker: the frame's
@@ -325,7 +313,7 @@ void Q24Detector::endBlock() {
     // over a key may have outweighed.
     bool offered[KEYS] = {};
     if (held) {
-        int k = keyIndex(key);
+        int k = keyIndexOf(frame.strongest);
         offered[k] = true;
         offerScore[k] = score;
         offerScore[k].own = 1;
@@ -857,16 +845,17 @@ double Q24Detector::voicing(double low, double high) const {
 // The first check the frame fails; held is set where it fails none but the
 // share, the guard and a rival up to STEADY_FRAME_RIVAL (the frames of a steady
 // press, see emitSteady). The frame's key is its strongest tone of each group.
-Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneDft, bool& held) const {
+Q24Check Q24Detector::judgeFrame(FrameTones& tones, char& key, Q24FrameScore& score, bool& held) const {
     held = false;
     // The tones' powers first: most frames fail on them, before the harmonics'
     // and the guards' are needed.
-    double power[8];
+    double* power = tones.power;
     for (int b = 0; b < 8; ++b) {
-        toneDft[b] = frameSum[b];
-        power[b] = squared(toneDft[b].re, toneDft[b].im);
+        tones.dft[b] = frameSum[b];
+        power[b] = squared(tones.dft[b].re, tones.dft[b].im);
     }
-    int tone[2] = {0, 4};
+    int* tone = tones.strongest;
+    tone[0] = 0, tone[1] = 4;
     // Selects, not branches: in noise which tone is strongest is a coin toss each frame.
     for (int group = 0; group < 2; ++group) {
         double strongest = power[tone[group]];
@@ -886,10 +875,9 @@ Q24Check Q24Detector::judgeFrame(char& key, Q24FrameScore& score, Complex* toneD
 // steady press's checks: speech or music over a key may outweigh one of its
 // tones in another tone's bin, frame after frame, and which pair is a key the
 // whole press decides (emitSteady).
-void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offered, Q24FrameScore* offerScore) const {
+void Q24Detector::offerSteady(const FrameTones& tones, char frameKey, bool* offered, Q24FrameScore* offerScore) const {
     static_assert(OFFER_TONES == 2, "the strongest two tones of each group");
-    double power[8];
-    for (int b = 0; b < 8; ++b) power[b] = squared(toneDft[b].re, toneDft[b].im);
+    const double* power = tones.power;
     double length = double(FRAME_BLOCKS) * blockLength;
     // |F| = A·N/2 for a sine of amplitude A on the bin.
     double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
@@ -911,7 +899,6 @@ void Q24Detector::offerSteady(const Complex* toneDft, char frameKey, bool* offer
         second = second || chosen[group] == 2;
     }
     if (!second) return;
-    double frameEnergy = energyOf(ringEnergy);
     for (int i = 0; i < chosen[0]; ++i)
         for (int j = 0; j < chosen[1]; ++j) {
             int tone[2] = {choice[0][i], choice[1][j]};
@@ -958,7 +945,6 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     }
 
     double length = double(FRAME_BLOCKS) * blockLength;
-    double frameEnergy = energyOf(ringEnergy);
     double tones = power[tone[0]] + power[tone[1]];
     score.share = tones * 2 / length / frameEnergy;
     // A codec may change a clean tone's level more from one of its frames to the

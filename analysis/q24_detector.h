@@ -289,12 +289,17 @@ private:
         uint32_t frames;
         bool steady;
     };
-    // toneDft: the frame's DFT of the eight tones.
-    Q24Check judgeFrame(char& key, Q24FrameScore& score, Complex* toneDft, bool& held) const;
+    // The frame's DFTs of the eight tones, their powers, and each group's strongest.
+    struct FrameTones {
+        Complex dft[8];
+        double power[8];
+        int strongest[2];
+    };
+    Q24Check judgeFrame(FrameTones& tones, char& key, Q24FrameScore& score, bool& held) const;
     Q24Check judgeTones(const int tone[2], const double* tonePower, double rivalLimit, Q24FrameScore& score,
                         bool& held) const;
     enum { KEYS = 16, OFFER_TONES = 2 };
-    void offerSteady(const Complex* toneDft, char frameKey, bool* offered, Q24FrameScore* offerScore) const;
+    void offerSteady(const FrameTones& tones, char frameKey, bool* offered, Q24FrameScore* offerScore) const;
     double powerAt(uint64_t frame, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;
@@ -343,7 +348,8 @@ private:
     };
     mutable ToneOffset toneOffset[8] = {};
     std::vector<double> band;  // the frame's samples after the low-pass, by sub-block in the ring's order
-    double energy = 0;
+    double energy = 0;       // of the sub-block under way
+    double frameEnergy = 0;  // of the frame being judged: its sub-blocks'
     uint32_t position = 0;  // within the sub-block
 
     // The last FRAME_BLOCKS sub-blocks, oldest first at ring[(newest + 1) % 8].
