@@ -790,9 +790,17 @@ double Q24Detector::voicing(double low, double high) const {
     } fits[PITCH_CANDIDATES];
     int found = 0;
     double ratio = high / low;
-    for (int n = 2; low / n >= MIN_PITCH; ++n) {
-        int m = int(nearest(ratio * n));
-        double error = std::fabs(ratio * n / m - 1);
+    // The fundamentals of MIN_PITCH or more: n up to the last with low / n >= MIN_PITCH
+    // (the quotient falls as n grows), from its estimate, not a division each n.
+    int last = int(low / MIN_PITCH);
+    while (low / (last + 1) >= MIN_PITCH) ++last;
+    while (last >= 2 && !(low / last >= MIN_PITCH)) --last;
+    for (int n = 2; n <= last; ++n) {
+        double scaled = ratio * n;
+        int m = int(nearest(scaled));
+        // Off the fit by far more than rounding: no division needed to refuse it.
+        if (std::fabs(scaled - m) > (PITCH_RATIO_FIT + 1e-9) * m) continue;
+        double error = std::fabs(scaled / m - 1);
         if (error > PITCH_RATIO_FIT) continue;
         Fit fit = {n, m, error};
         if (found < PITCH_CANDIDATES) {
