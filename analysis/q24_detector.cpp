@@ -189,6 +189,19 @@ double nearest(double v) {
 #endif
 }
 
+// out[k] = x[k]·w[k], two at a time.
+void multiply(const double* x, const double* w, size_t count, double* out) {
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        DoublePair a, b;
+        std::memcpy(&a, x + k, sizeof a);
+        std::memcpy(&b, w + k, sizeof b);
+        a *= b;
+        std::memcpy(out + k, &a, sizeof a);
+    }
+    for (; k < count; ++k) out[k] = x[k] * w[k];
+}
+
 }  // namespace
 
 const char* q24CheckName(Q24Check check) {
@@ -755,13 +768,11 @@ bool Q24Detector::harmonicChecked(int low, int high, int group) const {
 void Q24Detector::windowFrame() const {
     if (windowedAt == blocks) return;
     windowedAt = blocks;
-    std::vector<double>& out = frameScratch;
-    out.resize(band.size());
-    size_t k = 0;
-    for (int j = 0; j < FRAME_BLOCKS; ++j) {
-        const double* x = band.data() + ((newest + 1 + j) % FRAME_BLOCKS) * blockLength;
-        for (uint32_t n = 0; n < blockLength; ++n, ++k) out[k] = x[n] * hann[k];
-    }
+    frameScratch.resize(band.size());
+    // The ring from its oldest sub-block to its end, then from its start: two flat loops.
+    size_t length = band.size(), oldest = ((newest + 1) % FRAME_BLOCKS) * size_t(blockLength);
+    multiply(band.data() + oldest, hann.data(), length - oldest, frameScratch.data());
+    multiply(band.data(), hann.data() + (length - oldest), oldest, frameScratch.data() + (length - oldest));
 }
 
 // The powers at several frequencies in one pass over the windowed frame (the
