@@ -261,6 +261,9 @@ void Q24Detector::reset() {
     for (int b = 0; b < BINS; ++b) frameSum[b] = {0, 0};
     newest = FRAME_BLOCKS - 1;
     blocks = 0;
+    // The ring starts as zeros: digital silence up to the first sub-block.
+    silentRow = FRAME_BLOCKS;
+    silentRowEnd = 0;
     windowedAt = 0;
     for (ToneOffset& t : toneOffset) t.at = 0;
     tracker.reset();
@@ -303,9 +306,11 @@ void Q24Detector::endBlock() {
     newest = (newest + 1) % FRAME_BLOCKS;
     kernels->turn(bank, rotation, TURNED_BINS, &ring[newest][0].re);
     ringEnergy[newest] = energy;
+    ++blocks;
+    silentRow = energy < SILENT_MEAN_SQUARE * blockLength ? silentRow + 1 : 0;
+    if (silentRow >= SILENT_BLOCKS) silentRowEnd = blocks;
     energy = 0;
     position = 0;
-    ++blocks;
     if (blocks % 2 != 0) return;
 
     sumFrame();
@@ -349,16 +354,10 @@ void Q24Detector::sumFrame() {
                       &pairSum[(blocks / 2) % (FRAME_BLOCKS / 2)][0].re, pairs, &frameSum[0].re, 2 * TURNED_BINS);
 }
 
-// Whether the frame holds SILENT_BLOCKS sub-blocks of digital silence in a row.
-bool Q24Detector::holdsSilence() const {
-    double floor = SILENT_MEAN_SQUARE * blockLength;
-    int row = 0;
-    for (int k = 0; k < FRAME_BLOCKS; ++k) {
-        row = ringEnergy[(newest + 1 + k) % FRAME_BLOCKS] < floor ? row + 1 : 0;
-        if (row >= SILENT_BLOCKS) return true;
-    }
-    return false;
-}
+// Whether the frame holds SILENT_BLOCKS sub-blocks of digital silence in a row:
+// the latest such row ends within it, SILENT_BLOCKS - 1 sub-blocks or more after
+// its first.
+bool Q24Detector::holdsSilence() const { return silentRowEnd + (FRAME_BLOCKS - SILENT_BLOCKS + 1) > blocks; }
 
 void Q24Detector::finish() {
     if (sampleRate == 0) return;

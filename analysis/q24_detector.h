@@ -360,6 +360,10 @@ private:
     Complex frameSum[BINS] = {};
     uint32_t newest = FRAME_BLOCKS - 1;
     uint64_t blocks = 0;
+    // Sub-blocks of digital silence in a row up to the newest, and the latest
+    // sub-block (counted from 1) that ended SILENT_BLOCKS of them in a row.
+    uint32_t silentRow = FRAME_BLOCKS;
+    uint64_t silentRowEnd = 0;
     enum { HISTORY = 256 };
     Complex toneHistory[HISTORY][8] = {};  // each frame's DFT of the eight tones
 
