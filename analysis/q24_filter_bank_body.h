@@ -234,10 +234,8 @@ void powersBody(const double* x, size_t length, const double* omega, int count, 
         DoubleV s = sineSeries(loadDoubles(halfW + k));
         storeDoubles(cosW + k, 1.0 - 2.0 * s * s);
     }
-    for (int k = 0; k < Q24_MOST_POWERS; ++k) {
-        if (k >= count) cosW[k] = 0.0;
-        sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
-    }
+    for (int k = count; k < Q24_MOST_POWERS; ++k) cosW[k] = 0.0;
+    for (int k = 0; k < Q24_MOST_POWERS; ++k) sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
     const size_t half = length / 2;
     // The state of each frequency's two halves.
     double s1[Q24_MOST_POWERS][2], s2[Q24_MOST_POWERS][2];
