@@ -10,8 +10,8 @@
 
 namespace {
 
-// The series as a scalar and in every lane of two and of four, other angles
-// beside it, against the library over the whole reach: its ends, zero, the
+// The series as a scalar, in every lane of two and of four and among three
+// scalars at once, other angles beside it, against the library over the whole reach: its ends, zero, the
 // smallest angles (exact there) and a sweep.
 TEST(SineSeries, AgreesWithTheLibraryOverItsReach) {
     const double points[] = {0,    -0.0, 5e-324, -1e-300, 1e-12, -3e-8, 0.016, 0.5, -1,
@@ -29,6 +29,13 @@ TEST(SineSeries, AgreesWithTheLibraryOverItsReach) {
             DoublePair two = {-1.2, 0.7};
             two[lane] = x;
             EXPECT_NEAR(sineSeries(two)[lane], expected, bound) << "lane " << lane << " of two";
+        }
+        // A few scalars at once: each exactly as alone.
+        for (int at = 0; at < 3; ++at) {
+            double three[3] = {-0.4, 2.6, 1e-7}, out[3];
+            three[at] = x;
+            sineSeriesOf(three, out);
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], sineSeries(three[k])) << "value " << k << " of three";
         }
     };
     for (double x : points) check(x);
