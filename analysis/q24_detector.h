@@ -159,15 +159,16 @@
 // twelve recurrences over the frame every 10 ms; a frame with a second tone
 // within 10 dB of a group's strongest judges up to three pairs more (noise of
 // a third of the tones' level does, so the speed below falls there).
-// On one core of the build machine under load (1.5 to 4), this build and the
-// one before it run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz
-// a median of 67.4 M samples per second, 60.3 to 76.5 M (before: 63.8 M, 56.7
-// to 67.7 M); at 44.1 kHz 257.7 M, 249.5 to 306.9 M (254.7 M, 194.0 to
-// 278.1 M). The frames' pairs share each tone's offset and the windowed frame,
-// and an offered pair a tone's frequency refuses is judged no further.
-// Earlier builds, in other minutes: 76.9 M and 292.3 M, 68.0 M and 281.9 M
-// (load 8 to 10), 74.5 M and 289.7 M, and before the steady trackers per key
-// 100.1 M and 342.5 M.
+// On one core of the build machine under load (8 to 10), this build and main's
+// run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median of
+// 72.2 M samples per second, 55.4 to 75.0 M (main: 65.9 M, 51.7 to 69.5 M); at
+// 44.1 kHz 270.2 M, 201.3 to 277.4 M (209.6 M, 188.1 to 269.7 M; another run
+// 273.9 M against 277.2 M: alike within the machine's swings). The frame's
+// four sines run side by side, its tones' powers and energy are made once, the
+// voicing's search and the window take fewer steps, digital silence is counted
+// as the sub-blocks end. Earlier builds, in other minutes: 67.4 M and 257.7 M,
+// 76.9 M and 292.3 M, and before the steady trackers per key 100.1 M and
+// 342.5 M.
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
