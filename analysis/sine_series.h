@@ -6,6 +6,8 @@
 // 0 for either zero. The q24 detector takes its few sines of bounded angles a
 // frame from it, where the library's took a twentieth of its time.
 
+#include <cfloat>
+
 constexpr double SINE_SERIES_REACH = 2.75;
 
 // Always inlined, so the vectors never pass between functions: no calling convention applies.
@@ -42,12 +44,18 @@ inline __attribute__((always_inline)) Double sineSeries(Double x) {
 // (no vector here: a 32-bit build would pass it back through memory).
 template <int N>
 inline __attribute__((always_inline)) void sineSeriesOf(const double (&x)[N], double (&out)[N]) {
+#if FLT_EVAL_METHOD != 0
+    // Where doubles are computed wider (the x87 of i686 builds) the arrays would
+    // round what the scalar keeps in its registers: one at a time there.
+    for (int i = 0; i < N; ++i) out[i] = sineSeries(x[i]);
+#else
     const double* C = SINE_SERIES_TERMS;
     double u[N], p[N];
     for (int i = 0; i < N; ++i) u[i] = x[i] * x[i], p[i] = u[i] * C[11] + C[10];
     for (int k = 9; k >= 0; --k)
         for (int i = 0; i < N; ++i) p[i] = p[i] * u[i] + C[k];
     for (int i = 0; i < N; ++i) out[i] = x[i] + x[i] * u[i] * p[i];
+#endif
 }
 
 #pragma GCC diagnostic pop

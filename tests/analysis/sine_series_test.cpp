@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 
@@ -35,7 +36,14 @@ TEST(SineSeries, AgreesWithTheLibraryOverItsReach) {
             double three[3] = {-0.4, 2.6, 1e-7}, out[3];
             three[at] = x;
             sineSeriesOf(three, out);
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], sineSeries(three[k])) << "value " << k << " of three";
+            for (int k = 0; k < 3; ++k) {
+#if FLT_EVAL_METHOD == 0
+                EXPECT_EQ(out[k], sineSeries(three[k])) << "value " << k << " of three";
+#else
+                // x87: what each call keeps at the registers' width depends on where it is inlined.
+                EXPECT_NEAR(out[k], sineSeries(three[k]), 1e-16 * (1 + std::fabs(out[k]))) << "value " << k << " of three";
+#endif
+            }
         }
     };
     for (double x : points) check(x);
