@@ -115,6 +115,21 @@ const double STEADY_EDGE = 0.3;
 const double TWO_SINES_SLACK = 0.2;
 const double TWO_SINES_APART = 2;
 const double TWO_SINES_SHARE = 0.3;
+// A short press (Q24Detector::emitShort): frames whose key's tones hold SHORT_SHARE
+// of their energy (a tone of 20 ms gives four such frames at most: the tracker
+// needs five), judged over the run from the tones' summed powers: the groups'
+// other tones 6 dB down as a frame's, the twist within a steady press's limits;
+// each tone's turn within SHORT_OFFSET of nominal and coherent along it
+// (SHORT_COHERENCE: GSM and AMR-NB shift a tone's phase at their frame edges,
+// on the tuning material codec keys lost so held 0.56 to 0.76), and neither tone
+// a frame off either end at more than SHORT_EDGE of its power within (a codec
+// smears a tone's start over about 0.3; a voice that passes held 0.84).
+const double SHORT_SHARE = 0.6;
+const double SHORT_OFFSET = 0.01;
+const double SHORT_COHERENCE = 0.5;
+const double SHORT_HIGH_OVER_LOW = 10;  // dB
+const double SHORT_LOW_OVER_HIGH = 14;  // dB
+const double SHORT_EDGE = 0.5;
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
@@ -207,7 +222,7 @@ void multiply(const double* x, const double* w, size_t count, double* out) {
 const char* q24CheckName(Q24Check check) {
     static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
                                                   "twist",  "share", "guard",       "press-share", "press-guard", "press-rival",
-                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges", "press-unsteady"};
+                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges", "press-unsteady", "press-twist"};
     return check < Q24_CHECKS ? NAMES[check] : "?";
 }
 
@@ -268,6 +283,7 @@ void Q24Detector::reset() {
     for (ToneOffset& t : toneOffset) t.at = 0;
     tracker.reset();
     for (Q24PressTracker& steady : steadyTrackers) steady.reset();
+    shortTracker.reset();
     candidates.clear();
     completed.clear();
 }
@@ -342,6 +358,10 @@ void Q24Detector::endBlock() {
         if (!offered[k] && steady.idle()) steady.skipFrame();
         else if (steady.frame(offered[k] ? KeypadKeys[k / 4][k % 4] : 0, offerScore[k], run)) emitSteady(run);
     }
+    Q24FrameScore shortScore;
+    bool clean = key != 0 && shortFrame(key, frame, shortScore);
+    if (!clean && shortTracker.idle()) shortTracker.skipFrame();
+    else if (shortTracker.frame(clean ? key : 0, shortScore, run)) emitShort(run);
     settle(false);
 }
 
@@ -366,6 +386,7 @@ void Q24Detector::finish() {
     if (tracker.finish(run)) emit(run);
     for (Q24PressTracker& steady : steadyTrackers)
         if (steady.finish(run)) emitSteady(run);
+    if (shortTracker.finish(run)) emitShort(run);
     settle(true);
 }
 
@@ -634,11 +655,74 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     log(run, check, true, edge);
 }
 
+// A frame for the short press: its strongest pair at the level of a key and most
+// of its energy, whatever its halves, twist, rival or frequency measure say.
+bool Q24Detector::shortFrame(char key, const Complex* toneDft, Q24FrameScore& score) const {
+    double expected[2];
+    int bins[2];
+    tonesOf(key, expected, bins);
+    double power[2] = {squared(toneDft[bins[0]].re, toneDft[bins[0]].im), squared(toneDft[bins[1]].re, toneDft[bins[1]].im)};
+    double length = double(FRAME_BLOCKS) * blockLength;
+    // |F| = A·N/2 for a sine of amplitude A on the bin.
+    double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
+    if (!(power[0] >= floorPower && power[1] >= floorPower)) return false;
+    score.share = (power[0] + power[1]) * 2 / length / energyOf(ringEnergy);
+    if (!(score.share >= SHORT_SHARE)) return false;
+    double guard = 0;
+    for (int b = GUARD; b < USED_BINS; ++b) guard += squared(frameSum[b].re, frameSum[b].im);
+    score.guard = guard / ((power[0] + power[1]) / 2);
+    return true;
+}
+
+// A run of clean frames of one key, judged as a whole where its frames one by
+// one do not make a press: a codec changes a tone's level from one of its 20 ms
+// frames to the next (single frames fail halves, twist, rival or frequency),
+// not its frequency. So the tones' powers summed over the run give its rival and
+// twist, and each tone's turn from frame to frame (heldTone, which a level jump
+// does not disturb) its frequency and steadiness.
+void Q24Detector::emitShort(const Q24FrameRun& run) {
+    double frames = run.frames;
+    double expected[2];
+    int bins[2];
+    tonesOf(run.key, expected, bins);
+    Q24Check check = run.total.guard / frames > CLEAN_GUARD ? Q24_PRESS_GUARD : Q24_PASSED;
+    uint64_t first, last;
+    heldSpan(run, first, last);
+    double sum[8] = {};
+    for (uint64_t f = first; f <= last; ++f)
+        for (int b = 0; b < 8; ++b) sum[b] += powerAt(f, b);
+    for (int g = 0; g < 2 && check == Q24_PASSED; ++g) {
+        double strongest = 0;
+        for (int b = g * 4; b < g * 4 + 4; ++b)
+            if (b != bins[g]) strongest = std::fmax(strongest, sum[b]);
+        if (!(strongest <= RELATIVE_PEAK * sum[bins[g]])) check = Q24_PRESS_RIVAL;
+    }
+    double offset[2], coherence[2], worst = 0;
+    for (int g = 0; g < 2; ++g) {
+        heldTone(run, bins[g], offset[g], coherence[g]);
+        worst = std::fmax(worst, std::fabs(offset[g]) / expected[g]);
+    }
+    if (check == Q24_PASSED && worst > SHORT_OFFSET) check = Q24_PRESS_FREQUENCY;
+    if (check == Q24_PASSED && std::fmin(coherence[0], coherence[1]) < SHORT_COHERENCE) check = Q24_PRESS_UNSTEADY;
+    if (check == Q24_PASSED) {
+        double response[2];
+        responsesOf(offset, double(FRAME_BLOCKS) * blockLength, response);
+        double twist = std::sqrt(sum[bins[1]] / sum[bins[0]]) * std::fmax(response[0], MIN_RESPONSE) / std::fmax(response[1], MIN_RESPONSE);
+        if (!(twist <= ratioOf(SHORT_HIGH_OVER_LOW) && twist >= ratioOf(-SHORT_LOW_OVER_HIGH))) check = Q24_PRESS_TWIST;
+    }
+    double edge[2][2], before, after;
+    edgesOf(run, edge, before, after);
+    // A short tone starts and stops with its run: one there a frame before or
+    // after it is a longer sound, as voices and music are.
+    if (check == Q24_PASSED && std::fmax(before, after) > SHORT_EDGE) check = Q24_PRESS_EDGES;
+    log(run, check, true, edge);
+}
+
 // The first frame of the earliest run under way in any tracker, else the next frame.
 uint64_t Q24Detector::earliestOpenFrame() const {
     uint64_t open = tracker.earliestOpenFrame();
     for (const Q24PressTracker& steady : steadyTrackers) open = std::min(open, steady.earliestOpenFrame());
-    return open;
+    return std::min(open, shortTracker.earliestOpenFrame());
 }
 
 uint64_t Q24Detector::undecidedFrom() const {

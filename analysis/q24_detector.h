@@ -203,6 +203,7 @@ enum Q24Check {
     Q24_PRESS_VOICED,    // press mean: the same
     Q24_PRESS_EDGES,     // a tone is there before and after the press
     Q24_PRESS_UNSTEADY,  // a steady press's tones off nominal or moving (Q24Detector::emitSteady)
+    Q24_PRESS_TWIST,     // a short press's tones' summed powers too far apart (Q24Detector::emitShort)
     Q24_CHECKS
 };
 const char* q24CheckName(Q24Check check);
@@ -310,6 +311,8 @@ private:
     uint64_t startOf(uint64_t firstFrame) const;
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
     void emitSteady(const Q24FrameRun& run);
+    bool shortFrame(char key, const Complex* toneDft, Q24FrameScore& score) const;
+    void emitShort(const Q24FrameRun& run);
     void settle(bool all);
     uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;
@@ -372,6 +375,7 @@ private:
     // Per key, in KeypadKeys' order: frames that pass all but share, guard and a weak rival.
     Q24PressTracker steadyTrackers[KEYS];
     Q24FrameScore offerScore[KEYS];  // the frame's measures of each key it offers them
+    Q24PressTracker shortTracker;    // frames whose strongest pair holds most of their energy (emitShort)
     std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
