@@ -121,15 +121,21 @@ const double TWO_SINES_SHARE = 0.3;
 // other tones 6 dB down as a frame's, the twist within a steady press's limits;
 // each tone's turn within SHORT_OFFSET of nominal and coherent along it
 // (SHORT_COHERENCE: GSM and AMR-NB shift a tone's phase at their frame edges,
-// on the tuning material codec keys lost so held 0.56 to 0.76), and neither tone
+// on the tuning material codec keys lost so held 0.56 to 0.6), and neither tone
 // a frame off either end at more than SHORT_EDGE of its power within (a codec
-// smears a tone's start over about 0.3; a voice that passes held 0.84).
+// smears a tone's start over about 0.3; a voice that passes held 0.84), nor
+// off both at more than SHORT_EDGES (codec keys so found held 0.08 or less at
+// one end, the runs of speech and music that pass the rest 0.16 to 0.3).
+// Short: SHORT_MOST_FRAMES or fewer (a 50 ms tone gives nine or ten; the
+// runs of music that pass the rest were notes of 8 to 21 frames).
 const double SHORT_SHARE = 0.6;
 const double SHORT_OFFSET = 0.01;
 const double SHORT_COHERENCE = 0.5;
 const double SHORT_HIGH_OVER_LOW = 10;  // dB
 const double SHORT_LOW_OVER_HIGH = 14;  // dB
 const double SHORT_EDGE = 0.5;
+const double SHORT_EDGES = 0.1;
+const double SHORT_MOST_FRAMES = 10;
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
@@ -685,7 +691,9 @@ void Q24Detector::emitShort(const Q24FrameRun& run) {
     double expected[2];
     int bins[2];
     tonesOf(run.key, expected, bins);
-    Q24Check check = run.total.guard / frames > CLEAN_GUARD ? Q24_PRESS_GUARD : Q24_PASSED;
+    Q24Check check = frames > SHORT_MOST_FRAMES          ? Q24_PRESS_UNSTEADY
+                     : run.total.guard / frames > CLEAN_GUARD ? Q24_PRESS_GUARD
+                                                              : Q24_PASSED;
     uint64_t first, last;
     heldSpan(run, first, last);
     double sum[8] = {};
@@ -713,8 +721,10 @@ void Q24Detector::emitShort(const Q24FrameRun& run) {
     double edge[2][2], before, after;
     edgesOf(run, edge, before, after);
     // A short tone starts and stops with its run: one there a frame before or
-    // after it is a longer sound, as voices and music are.
-    if (check == Q24_PASSED && std::fmax(before, after) > SHORT_EDGE) check = Q24_PRESS_EDGES;
+    // after it is a longer sound, as voices and music are; a codec smears a
+    // key's start or its end, not both.
+    if (check == Q24_PASSED && (std::fmax(before, after) > SHORT_EDGE || std::fmin(before, after) > SHORT_EDGES))
+        check = Q24_PRESS_EDGES;
     log(run, check, true, edge);
 }
 

@@ -352,6 +352,40 @@ TEST(Q24Detector, LevelStepsBetweenCodecFrames) {
     EXPECT_EQ(keysOf(detectPresses(RATE, as16Bit(signal))), "9");
 }
 
+// A codec may swap a 50 ms key's levels by 20 dB from one of its 20 ms frames to
+// the next while frequency and phase hold: few frames pass one by one (halves,
+// twist), the run as a whole is the key, wherever it falls on the frames.
+struct LevelSwapCase {
+    double ms[3], lowDbfs[3], highDbfs[3];
+};
+
+const LevelSwapCase levelSwapCases[] = {
+    {{15, 20, 15}, {-10, -30, -10}, {-30, -10, -30}},
+    {{10, 20, 20}, {-14, -14, -34}, {-14, -34, -14}},
+};
+
+TEST(Q24Detector, LevelSwapsBetweenCodecFrames) {
+    for (const LevelSwapCase& c : levelSwapCases)
+        for (char key : ALL_KEYS)
+            for (double shift : {0.0, 1.25, 2.5, 3.75}) {
+                double low, high;
+                keyFrequencies(key, low, high);
+                Signal signal(RATE);
+                signal.appendSilence(800 + size_t(shift * RATE / 1000));
+                size_t at = 0;
+                for (int p = 0; p < 3; ++p) {
+                    size_t n = size_t(c.ms[p] * RATE / 1000);
+                    double time = double(at) / RATE;
+                    signal.appendTones(n, {{low, amplitudeOfDbfs(c.lowDbfs[p]), 2 * M_PI * low * time},
+                                           {high, amplitudeOfDbfs(c.highDbfs[p]), 2 * M_PI * high * time}});
+                    at += n;
+                }
+                signal.appendSilence(800);
+                EXPECT_EQ(keysOf(detectPresses(RATE, as16Bit(signal))), std::string(1, key))
+                    << "levels " << c.lowDbfs[0] << "/" << c.highDbfs[0] << " dBFS first, shifted " << shift << " ms";
+            }
+}
+
 // A network call that loses a 20 ms packet plays silence in its place: a 50 ms
 // tone cut by it anywhere is still one press; what is left of 40 ms and 20 ms
 // tones (20 ms of tone or less) none.
