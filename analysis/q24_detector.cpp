@@ -243,6 +243,8 @@ bool Q24Detector::setRate(uint32_t rate) {
     if (filtered) lowPass.design(rate, FILTER_CUTOFF, decimation);
     rate = sampleRate;
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
+    for (int8_t& place : keyPlace) place = 0;
+    for (int k = 0; k < KEYS; ++k) keyPlace[uint8_t(KeypadKeys[k / KEYPAD_COLUMNS][k % KEYPAD_COLUMNS])] = int8_t(k);
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
     hann.resize(band.size());
     for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * PI * (k + 0.5) / hann.size()));
@@ -664,9 +666,8 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
 // A frame for the short press: its strongest pair at the level of a key and most
 // of its energy, whatever its halves, twist, rival or frequency measure say.
 bool Q24Detector::shortFrame(char key, const Complex* toneDft, Q24FrameScore& score) const {
-    double expected[2];
-    int bins[2];
-    tonesOf(key, expected, bins);
+    int place = keyPlace[uint8_t(key) & 127];
+    int bins[2] = {place / KEYPAD_COLUMNS, 4 + place % KEYPAD_COLUMNS};
     double power[2] = {squared(toneDft[bins[0]].re, toneDft[bins[0]].im), squared(toneDft[bins[1]].re, toneDft[bins[1]].im)};
     double length = double(FRAME_BLOCKS) * blockLength;
     // |F| = A·N/2 for a sine of amplitude A on the bin.
@@ -687,6 +688,9 @@ bool Q24Detector::shortFrame(char key, const Complex* toneDft, Q24FrameScore& sc
 // twist, and each tone's turn from frame to frame (heldTone, which a level jump
 // does not disturb) its frequency and steadiness.
 void Q24Detector::emitShort(const Q24FrameRun& run) {
+    // A press of the key over the run already found is given in its place.
+    for (const Candidate& c : candidates)
+        if (c.press.key == run.key && c.firstFrame <= run.lastFrame && run.firstFrame <= c.lastFrame) return;
     double frames = run.frames;
     double expected[2];
     int bins[2];

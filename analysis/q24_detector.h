@@ -117,6 +117,25 @@
 //     presses of different keys the one of more frames; presses are given in
 //     the order of their starts, once no run under way in either tracker can
 //     overlap them.
+//   - The short press: a codec changes a tone's level from one of its 20 ms
+//     frames to the next (GSM and AMR-NB its phase at their edges too), so a
+//     key of 50 ms through one may keep too few frames that pass 1-9, or that
+//     the steady press takes. A third Q24PressTracker joins the frames whose
+//     strongest pair is at the floor of 1 in both groups and holds 60 % of the
+//     frame's energy, whatever its rival, frequency, halves and twist (a tone
+//     of 20 ms gives four such frames at most; five make a run). The run is
+//     judged as a whole (Q24Detector::emitShort): 10 frames or fewer (the runs
+//     of music that get there are notes of 8 to 21 frames; a 50 ms tone gives
+//     nine or ten), guard 0.25 as a mean; from the tones' powers summed over
+//     the run each group's other tones 6 dB down and the twist within the
+//     clean steady press's limits (high 10 dB stronger, low 14 dB); each
+//     tone's turn over the run (as the steady press measures it, which a level
+//     jump does not disturb) within 1 % of nominal with coherence 0.5 (codec
+//     keys lost at 0.9 held 0.56 to 0.6 on the tuning material); neither tone
+//     a frame off either end at more than half its power within, nor off both
+//     at more than 0.1 (a codec smears a key's start over about 0.3 of it, the
+//     runs of speech and music that pass the rest hold 0.16 to 0.3 at both
+//     ends). Its presses rank as steady presses.
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
 //     last frame's end.
 //
@@ -127,7 +146,8 @@
 //     keys within about 0.1 % of nominal (the steady press);
 //   - twist: high group up to 9.5 dB stronger, low group up to 13.5 dB (a clean
 //     steady press; the frame press 5.75 and 9.75 dB);
-//   - timing: every tone of 29 ms or more is one press, none of 24 ms or less;
+//   - timing: every tone of 29 ms or more is one press, none of 23 ms or less
+//     (2 of 128 tones of 24 ms at eight shifts give one, 1 without the short press);
 //     pauses of 30 ms or more separate two presses, breaks up to 25 ms are
 //     bridged; start and end within 3.0 ms of the tone's edges;
 //   - level: every key from 0 dBFS per tone (the pair clipped at full scale) to
@@ -145,9 +165,13 @@
 //     tones, 88.7 % up to 5 dB stronger, 68.2 % 5-10 dB stronger (0.06 % wrong
 //     or extra), where it fills the tones' own bins and pulls both tones'
 //     measured frequency off nominal; AMR-NB at 4.75 kbit/s loses about one
-//     press in 50; µ-law with 5 % of its 20 ms frames lost (zeros) about one in
-//     130, tones of 50 ms that two lost frames leave 20 ms or less of (README,
-//     "Two detectors", has the figures).
+//     press in 130 (one in 50 without the short press), GSM and AMR-NB at
+//     12.2 kbit/s one in 768, Opus at 8 kbit/s two (a codec frame that leaves
+//     one tone 20 dB under the other and a rival stronger breaks the short
+//     press's run; the tone's first 20 ms smeared off frequency and under 60 %
+//     of the energy leaves it four frames); µ-law with 5 % of its 20 ms frames
+//     lost (zeros) about one in 130, tones of 50 ms that two lost frames leave
+//     10 ms of (README, "Two detectors", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample at the
@@ -376,6 +400,7 @@ private:
     Q24PressTracker steadyTrackers[KEYS];
     Q24FrameScore offerScore[KEYS];  // the frame's measures of each key it offers them
     Q24PressTracker shortTracker;    // frames whose strongest pair holds most of their energy (emitShort)
+    int8_t keyPlace[128] = {};       // each key's place in KeypadKeys, row by row (for a frame's key)
     std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
