@@ -183,6 +183,8 @@
 // twelve recurrences over the frame every 10 ms; a frame with a second tone
 // within 10 dB of a group's strongest judges up to three pairs more (noise of
 // a third of the tones' level does, so the speed below falls there).
+// The short press costs a table look-up and the pair's share a frame, and its
+// judgement only for runs no other press of their key covers: SHORTCOST.
 // On one core of the build machine under load (8 to 10), this build and main's
 // run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median of
 // 72.2 M samples per second, 55.4 to 75.0 M (main: 65.9 M, 51.7 to 69.5 M); at
