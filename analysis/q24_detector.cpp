@@ -243,8 +243,6 @@ bool Q24Detector::setRate(uint32_t rate) {
     if (filtered) lowPass.design(rate, FILTER_CUTOFF, decimation);
     rate = sampleRate;
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
-    for (int8_t& place : keyPlace) place = 0;
-    for (int k = 0; k < KEYS; ++k) keyPlace[uint8_t(KeypadKeys[k / KEYPAD_COLUMNS][k % KEYPAD_COLUMNS])] = int8_t(k);
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
     hann.resize(band.size());
     for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * PI * (k + 0.5) / hann.size()));
@@ -367,7 +365,7 @@ void Q24Detector::endBlock() {
         else if (steady.frame(offered[k] ? KeypadKeys[k / 4][k % 4] : 0, offerScore[k], run)) emitSteady(run);
     }
     Q24FrameScore shortScore;
-    bool clean = key != 0 && shortFrame(key, frame, shortScore);
+    bool clean = key != 0 && shortFrame(frame, shortScore);
     if (!clean && shortTracker.idle()) shortTracker.skipFrame();
     else if (shortTracker.frame(clean ? key : 0, shortScore, run)) emitShort(run);
     settle(false);
@@ -665,15 +663,13 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
 
 // A frame for the short press: its strongest pair at the level of a key and most
 // of its energy, whatever its halves, twist, rival or frequency measure say.
-bool Q24Detector::shortFrame(char key, const Complex* toneDft, Q24FrameScore& score) const {
-    int place = keyPlace[uint8_t(key) & 127];
-    int bins[2] = {place / KEYPAD_COLUMNS, 4 + place % KEYPAD_COLUMNS};
-    double power[2] = {squared(toneDft[bins[0]].re, toneDft[bins[0]].im), squared(toneDft[bins[1]].re, toneDft[bins[1]].im)};
+bool Q24Detector::shortFrame(const FrameTones& tones, Q24FrameScore& score) const {
+    double power[2] = {tones.power[tones.strongest[0]], tones.power[tones.strongest[1]]};
     double length = double(FRAME_BLOCKS) * blockLength;
     // |F| = A·N/2 for a sine of amplitude A on the bin.
     double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
     if (!(power[0] >= floorPower && power[1] >= floorPower)) return false;
-    score.share = (power[0] + power[1]) * 2 / length / energyOf(ringEnergy);
+    score.share = (power[0] + power[1]) * 2 / length / frameEnergy;
     if (!(score.share >= SHORT_SHARE)) return false;
     double guard = 0;
     for (int b = GUARD; b < USED_BINS; ++b) guard += squared(frameSum[b].re, frameSum[b].im);

@@ -183,8 +183,13 @@
 // twelve recurrences over the frame every 10 ms; a frame with a second tone
 // within 10 dB of a group's strongest judges up to three pairs more (noise of
 // a third of the tones' level does, so the speed below falls there).
-// The short press costs a table look-up and the pair's share a frame, and its
-// judgement only for runs no other press of their key covers: SHORTCOST.
+// The short press costs the strongest pair's share a frame, and its judgement
+// only for runs no other press of their key covers: 2.2 % more instructions at
+// 8 kHz, 1.1 % at 44.1 kHz (callgrind, keys in light noise, against the build
+// before it); in turn with it (9 runs each, load 6 to 9) at 8 kHz a median of
+// 81.2 M samples per second on the AVX2 path (77.6 M), 59.1 M on the baseline
+// kernels (59.7 M); at 44.1 kHz 297.3 M (306.4 M: the machine's swings, 231.6
+// to 321.4 M against 240.7 to 319.8 M), 203.1 M on the baseline (203.9 M).
 // On one core of the build machine under load (8 to 10), this build and main's
 // run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median of
 // 72.2 M samples per second, 55.4 to 75.0 M (main: 65.9 M, 51.7 to 69.5 M); at
@@ -337,7 +342,7 @@ private:
     uint64_t startOf(uint64_t firstFrame) const;
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
     void emitSteady(const Q24FrameRun& run);
-    bool shortFrame(char key, const Complex* toneDft, Q24FrameScore& score) const;
+    bool shortFrame(const FrameTones& tones, Q24FrameScore& score) const;
     void emitShort(const Q24FrameRun& run);
     void settle(bool all);
     uint64_t earliestOpenFrame() const;
@@ -402,7 +407,6 @@ private:
     Q24PressTracker steadyTrackers[KEYS];
     Q24FrameScore offerScore[KEYS];  // the frame's measures of each key it offers them
     Q24PressTracker shortTracker;    // frames whose strongest pair holds most of their energy (emitShort)
-    int8_t keyPlace[128] = {};       // each key's place in KeypadKeys, row by row (for a frame's key)
     std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
