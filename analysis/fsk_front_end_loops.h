@@ -104,47 +104,63 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
     re[0] = state.lastRe;
     im[0] = state.lastIm;
     for (uint32_t k = outputs + 1; k < outputs + LANES; ++k) re[k] = im[k] = 0;
-    // A lane's width of samples at a time: the filters of one group, then the
-    // angles of the group eight samples before it, side by side, and their
-    // smoothing. The smoothing's chain of operations runs beside the filters'
-    // chain, and the angles read the baseband long after it was written (a wide
-    // read of narrow writes still under way would wait for them).
+    // A lane's width of samples at a time: the filters of one group, and beside
+    // them, sample by sample, the smoothing of the group LAG groups before it,
+    // whose angles are taken side by side as the group begins. The filters' and
+    // the smoothing's chains of dependent operations run in the same stretch of
+    // instructions, so that the processor overlaps them; the angles read the
+    // baseband long after it was written (a wide read of narrow writes still
+    // under way would wait for them).
     const uint32_t WIDTH = sizeof(Lane) / sizeof(double), LAG = 8 / WIDTH;
-    auto filterGroup = [&](uint32_t from) {
-        for (uint32_t k = from; k < std::min(from + WIDTH, outputs); ++k) {
-            DoublePair mixed;
-            if (Decimating) {
-                DoublePair y = firOutput(history + first + k * factor, state.tapsRe.data(), state.tapsIm.data(), taps);
-                mixed = DoublePair{y[0] * re0 - y[1] * im0, y[0] * im0 + y[1] * re0};
-            } else {
-                float sample = samples[k];
-                mixed = DoublePair{sample * re0, sample * im0};
-            }
-            DoublePair z = second.filter(first1.filter(mixed));
-            re[k + 1] = z[0];
-            im[k + 1] = z[1];
-            double rotatedRe = re0 * stepRe - im0 * stepIm;
-            im0 = re0 * stepIm + im0 * stepRe;
-            re0 = rotatedRe;
-            // After the first sample's step and every RENORMALISE_EVERY-th after it.
-            bool renormalise = since == 0;
-            since = since + 1 == RENORMALISE_EVERY ? 0 : since + 1;
-            if (renormalise) {
-                double norm = std::sqrt(re0 * re0 + im0 * im0);
-                re0 /= norm;
-                im0 /= norm;
-            }
+    const double* tapsRe = state.tapsRe.data();
+    const double* tapsIm = state.tapsIm.data();
+    auto filter = [&](uint32_t k) {
+        DoublePair mixed;
+        if (Decimating) {
+            DoublePair y = firOutput(history + first + k * factor, tapsRe, tapsIm, taps);
+            mixed = DoublePair{y[0] * re0 - y[1] * im0, y[0] * im0 + y[1] * re0};
+        } else {
+            float sample = samples[k];
+            mixed = DoublePair{sample * re0, sample * im0};
+        }
+        DoublePair z = second.filter(first1.filter(mixed));
+        re[k + 1] = z[0];
+        im[k + 1] = z[1];
+        double rotatedRe = re0 * stepRe - im0 * stepIm;
+        im0 = re0 * stepIm + im0 * stepRe;
+        re0 = rotatedRe;
+        // After the first sample's step and every RENORMALISE_EVERY-th after it.
+        bool renormalise = since == 0;
+        since = since + 1 == RENORMALISE_EVERY ? 0 : since + 1;
+        if (renormalise) {
+            double norm = std::sqrt(re0 * re0 + im0 * im0);
+            re0 /= norm;
+            im0 /= norm;
         }
     };
-    auto finishGroup = [&](uint32_t from) {
-        frequencies<Lane>(re + from, im + from, hzPerRadian, out.frequency + from, out.power + from);
-        for (uint32_t k = from; k < std::min(from + WIDTH, outputs); ++k)
-            out.smoothed[k] = smoothing.filter(out.frequency[k]);
-    };
-    const uint32_t groups = (outputs + WIDTH - 1) / WIDTH;
-    for (uint32_t group = 0; group < groups + LAG; ++group) {
-        if (group < groups) filterGroup(group * WIDTH);
-        if (group >= LAG) finishGroup((group - LAG) * WIDTH);
+    double* frequency = out.frequency;
+    double* smoothed = out.smoothed;
+    const uint32_t groups = (outputs + WIDTH - 1) / WIDTH, behind = LAG * WIDTH;
+    uint32_t group = 0;
+    // The first groups: filters alone.
+    for (; group < LAG && group < groups; ++group)
+        for (uint32_t k = group * WIDTH; k < group * WIDTH + WIDTH && k < outputs; ++k) filter(k);
+    // Whole groups to filter, and one to smooth.
+    for (; (group + 1) * WIDTH <= outputs; ++group) {
+        uint32_t from = group * WIDTH;
+        frequencies<Lane>(re + from - behind, im + from - behind, hzPerRadian, frequency + from - behind,
+                          out.power + from - behind);
+        for (uint32_t j = 0; j < WIDTH; ++j) {
+            filter(from + j);
+            smoothed[from - behind + j] = smoothing.filter(frequency[from - behind + j]);
+        }
+    }
+    // The rest: what is left to filter, then to smooth.
+    uint32_t smoothFrom = group >= LAG ? (group - LAG) * WIDTH : 0;
+    for (uint32_t k = group * WIDTH; k < outputs; ++k) filter(k);
+    for (uint32_t from = smoothFrom; from < outputs; from += WIDTH) {
+        frequencies<Lane>(re + from, im + from, hzPerRadian, frequency + from, out.power + from);
+        for (uint32_t k = from; k < from + WIDTH && k < outputs; ++k) smoothed[k] = smoothing.filter(frequency[k]);
     }
     state.baseband[0] = first1;
     state.baseband[1] = second;
