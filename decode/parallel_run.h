@@ -7,7 +7,7 @@
 // runs of the job's units (blocks, or frames), a smaller file or one whose length
 // is not known whole. The threads take the pieces in order; this thread hands
 // each finished piece's results to the report in order, so that what crosses a
-// cut comes out once, as on one thread. At most 4·N pieces are out at once, so
+// cut comes out once, as on one thread. At most 8·N pieces are out at once, so
 // memory stays bounded whatever the lengths. A stream (standard input, a FIFO or
 // device named) is decoded on this thread, as it comes, once everything before it
 // is out; so is the only piece of a run that has one (no thread is started then),
@@ -15,7 +15,7 @@
 //
 // A Job has Input (GridInput, Q24Input, ClipInput) and Result types and:
 //   WHOLE_FILE_BYTES  a file up to this size is one piece without opening it;
-//   cut(opened, units, perPiece)  false for an input decoded whole;
+//   cut(opened, sizes)  false for an input decoded whole (PieceSizes);
 //   decode(opened, piece)  the piece's results, its seconds and bytes decoded;
 //   begin(name, piece), emit(name, result), end(name)  the report;
 //   decodeOne(input, kind, decoder, progress)  an input straight into the report.
@@ -58,6 +58,12 @@ struct Piece {
     bool done = false;
 };
 
+// How a file is cut: its units, the pieces' usual length and the least one near
+// the end of the work, both whole multiples of step (in units).
+struct PieceSizes {
+    uint64_t units = 0, usual = 0, least = 0, step = 1;
+};
+
 // Standard input, or a FIFO or device named: read as it comes, to an end that may
 // never come, so never held whole by a thread.
 bool isStreamInput(const std::string& input);
@@ -70,7 +76,7 @@ public:
 
     ParallelRun(const std::vector<std::string>& inputs, const InputKind& kind, unsigned threads, Job& job,
                 Progress& progress)
-        : inputs(inputs), kind(kind), threadCount(threads), window(4 * size_t(threads)), job(job),
+        : inputs(inputs), kind(kind), threadCount(threads), window(8 * size_t(threads)), job(job),
           progress(progress) {}
 
     bool run() {
@@ -79,6 +85,13 @@ public:
         bool planned = true;
         for (;;) {
             while (planned && pieces.size() < window) planned = planMore();  // only this thread adds or removes
+            if (!planned && nextInput == inputs.size() && !allPlanned) {
+                // A thread that finds no piece left ends now, beside the others' last
+                // pieces, rather than all of them at the end, one after another.
+                std::lock_guard<std::mutex> lock(guard);
+                allPlanned = true;
+                workReady.notify_all();
+            }
             if (pieces.empty()) {
                 if (nextInput == inputs.size()) break;
                 // A stream, once everything before it is out.
@@ -94,8 +107,14 @@ public:
                 allDecoded = job.decodeOne(inputs[input], kind, streamDecoder, progress) && allDecoded;
                 continue;
             }
-            while (threads.size() < threadCount && threads.size() < pieces.size())
-                threads.emplace_back([this] { work(); });
+            if (threads.size() < threadCount && threads.size() < pieces.size()) {
+                // Holding the lock, so that every thread is started before the first
+                // takes a piece: once they decode, a busy machine may leave this one
+                // no core for milliseconds to start the rest.
+                std::lock_guard<std::mutex> lock(guard);
+                while (threads.size() < threadCount && threads.size() < pieces.size())
+                    threads.emplace_back([this] { work(); });
+            }
             std::unique_ptr<JobPiece> front;
             {
                 std::unique_lock<std::mutex> lock(guard);
@@ -129,7 +148,8 @@ private:
             piece->input = splitInput;
             piece->whole = false;
             piece->first = splitNext;
-            piece->count = splitTotal - splitNext < splitPiece ? splitTotal - splitNext : splitPiece;
+            piece->count = splitNext == 0 ? splitFirst : nearTheEnd(splitTotal - splitNext);
+            if (piece->count > splitTotal - splitNext) piece->count = splitTotal - splitNext;
             piece->opens = splitNext == 0;
             splitNext += piece->count;
             piece->ends = splitNext == splitTotal;
@@ -141,23 +161,56 @@ private:
         PathString path = platformPath(inputs[input]);
         std::error_code error;
         uintmax_t size = std::filesystem::file_size(path, error);
-        uint64_t units = 0, perPiece = 0;
+        PieceSizes sizes;
         bool large = !error && size > Job::WHOLE_FILE_BYTES;
         if (large && !planner) planner.reset(new Input);
-        if (large && planner->open(path.c_str(), kind) == WAV_OK && job.cut(*planner, units, perPiece) &&
-            units > perPiece) {
-            splitInput = input;
-            splitNext = 0;
-            splitTotal = units;
-            splitPiece = perPiece;
-            planner->reader.close();
-            return planMore();
+        if (large && planner->open(path.c_str(), kind) == WAV_OK && job.cut(*planner, sizes)) {
+            // A file longer than the usual piece has its first cut there; a shorter
+            // one is cut only near the end of the work.
+            cutSizes = sizes;
+            unitBytes = planner->reader.unitBytes();
+            uint64_t first = sizes.units > sizes.usual ? sizes.usual : nearTheEnd(sizes.units);
+            if (first + sizes.least <= sizes.units) {
+                splitInput = input;
+                splitNext = 0;
+                splitTotal = sizes.units;
+                splitFirst = first;
+                planner->reader.close();
+                return planMore();
+            }
         }
         if (planner) planner->reader.close();
         std::unique_ptr<JobPiece> piece(new JobPiece);
         piece->input = input;
         push(std::move(piece));
         return true;
+    }
+
+    // The next piece's units with left units of the input being cut: the usual,
+    // or near the end of the work the threads' share of what is left, down to the least.
+    uint64_t nearTheEnd(uint64_t left) {
+        const uint64_t usual = cutSizes.usual, least = cutSizes.least, step = cutSizes.step;
+        uint64_t after = bytesAfter();
+        if (after == UINTMAX_MAX || unitBytes == 0) return usual;
+        uint64_t share = (left + after / unitBytes) / threadCount;
+        if (share >= usual) return usual;
+        share = (share + step - 1) / step * step;
+        return share > least ? share : least;
+    }
+
+    // The bytes of the files after the input being cut, UINTMAX_MAX where they are
+    // more than a few (or any is a stream, or cannot be measured): the work is not near its end.
+    uint64_t bytesAfter() {
+        const size_t AHEAD = 2 * size_t(threadCount);
+        if (inputs.size() - nextInput > AHEAD) return UINTMAX_MAX;
+        uint64_t total = 0;
+        for (size_t input = nextInput; input < inputs.size(); ++input) {
+            std::error_code error;
+            uintmax_t size = std::filesystem::file_size(platformPath(inputs[input]), error);
+            if (error || isStreamInput(inputs[input])) return UINTMAX_MAX;
+            total += size;
+        }
+        return total;
     }
 
     void decodePiece(JobPiece& piece, Input& decoder) {
@@ -183,8 +236,8 @@ private:
             JobPiece* piece;
             {
                 std::unique_lock<std::mutex> lock(guard);
-                workReady.wait(lock, [&] { return closing || takenPieces < pieces.size(); });
-                if (takenPieces == pieces.size()) return;  // closing, and nothing left
+                workReady.wait(lock, [&] { return closing || allPlanned || takenPieces < pieces.size(); });
+                if (takenPieces == pieces.size()) return;  // nothing left, and nothing to come
                 piece = pieces[takenPieces++].get();
             }
             decodePiece(*piece, decoder);
@@ -236,11 +289,14 @@ private:
     std::deque<std::unique_ptr<JobPiece>> pieces;  // in input order; the front is emitted next
     size_t takenPieces = 0;                        // of the pieces in the deque, taken by a thread
     bool closing = false;
+    bool allPlanned = false;  // every piece is in the deque or was
 
     // The planner (this thread only).
     size_t nextInput = 0;
     size_t splitInput = 0;
-    uint64_t splitNext = 0, splitTotal = 0, splitPiece = 0;  // units of the input being cut
+    uint64_t splitNext = 0, splitTotal = 0, splitFirst = 0;  // units of the input being cut
+    PieceSizes cutSizes;                     // its pieces' lengths
+    uint64_t unitBytes = 0;                  // its unit's bytes
     std::unique_ptr<Input> planner;  // made for the first input large enough to be cut
     bool allDecoded = true;
     bool skipping = false;  // the pieces of an input whose first piece failed to open

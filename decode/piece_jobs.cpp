@@ -21,9 +21,11 @@ struct GridJob {
     static constexpr uint64_t WHOLE_FILE_BYTES = uint64_t(PIECE_BLOCKS) * 256;
     Report& report;
 
-    bool cut(GridInput& opened, uint64_t& units, uint64_t& perPiece) const {
-        units = opened.blockTotal();
-        perPiece = PIECE_BLOCKS;
+    bool cut(GridInput& opened, PieceSizes& sizes) const {
+        sizes.units = opened.blockTotal();
+        sizes.usual = PIECE_BLOCKS;
+        sizes.least = PIECE_BLOCKS / 8;
+        sizes.step = 1;
         return opened.knowsLength();
     }
     void decode(GridInput& opened, Piece<BlockResult>& piece) const {
@@ -47,13 +49,18 @@ struct GridJob {
 
 // The q24 and caller-ID inputs: cut in frames, at whole pairs of the detector's frames.
 template <typename Input>
-bool cutInFrames(Input& opened, uint64_t& units, uint64_t& perPiece) {
+bool cutInFrames(Input& opened, PieceSizes& sizes) {
     uint64_t pair = 2 * uint64_t(opened.decoder.frameStep());
     if (!opened.reader.knowsLength() || pair == 0 || opened.reader.unitBytes() != opened.reader.layout().frameSize)
         return false;
-    units = opened.reader.unitTotal();
-    uint64_t frames = uint64_t(PIECE_SECONDS * opened.reader.sampleRate());
-    perPiece = (frames + pair - 1) / pair * pair;
+    auto pairsOf = [&](double seconds) {
+        uint64_t frames = uint64_t(seconds * opened.reader.sampleRate());
+        return (frames + pair - 1) / pair * pair;
+    };
+    sizes.units = opened.reader.unitTotal();
+    sizes.usual = pairsOf(PIECE_SECONDS);
+    sizes.least = pairsOf(LEAST_PIECE_SECONDS);
+    sizes.step = pair;
     return true;
 }
 
@@ -118,9 +125,7 @@ struct PressJob {
     static constexpr uint64_t WHOLE_FILE_BYTES = uint64_t(PIECE_SECONDS * 4000);
     Report& report;
 
-    bool cut(Q24Input& opened, uint64_t& units, uint64_t& perPiece) const {
-        return cutInFrames(opened, units, perPiece);
-    }
+    bool cut(Q24Input& opened, PieceSizes& sizes) const { return cutInFrames(opened, sizes); }
     void decode(Q24Input& opened, Piece<Q24Press>& piece) const {
         Q24Decoder& decoder = opened.decoder;
         uint32_t rate = opened.reader.sampleRate();
@@ -153,9 +158,7 @@ struct ClipJob {
     static constexpr uint64_t WHOLE_FILE_BYTES = PressJob::WHOLE_FILE_BYTES;
     ClipReport& report;
 
-    bool cut(ClipInput& opened, uint64_t& units, uint64_t& perPiece) const {
-        return cutInFrames(opened, units, perPiece);
-    }
+    bool cut(ClipInput& opened, PieceSizes& sizes) const { return cutInFrames(opened, sizes); }
     void decode(ClipInput& opened, Piece<CallerIdMessage>& piece) const {
         ClipDecoder& decoder = opened.decoder;
         double rate = opened.reader.sampleRate();

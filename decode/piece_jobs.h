@@ -12,6 +12,8 @@
 //         presses that start in it;
 //   clip  the same, until no message begun in the run can still be under way
 //         (ClipDecoder::pendingFrom); a run keeps the messages that start in it.
+// Near the end of the work the runs after an input's first shrink, to an eighth
+// of PIECE_BLOCKS or to LEAST_PIECE_SECONDS (parallel_run.h).
 // The output is that of one thread byte for byte: every cut is tested inside a
 // press, across a press's bridged gap and inside a caller-ID message.
 #include <string>
@@ -24,6 +26,7 @@
 
 enum { PIECE_BLOCKS = 2048 };
 constexpr double PIECE_SECONDS = 60;
+constexpr double LEAST_PIECE_SECONDS = 10;  // near the end of the work (parallel_run.h)
 constexpr double WARM_UP_SECONDS = 1;
 
 // False when any input could not be opened or was damaged.

@@ -405,7 +405,57 @@ def test_jobs():
         cli.same_for_every_job_count(["--clip", name + ".wav"], name + " plain", jobs=(3,))
 
 
-GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output, "pieces": test_pieces, "jobs": test_jobs}
+def test_tail_cuts():
+    """Near the end of the work the runs shrink, and files shorter than a run are
+    cut too: three files of 50 s on four threads, the first cut at its threads'
+    share of what is left (parallel_run.h), a message placed across that cut;
+    every -j gives -j 1's messages (and q24's presses), the message read once."""
+    rate, seconds, threads = 8000, 50, 4
+    pair = 4 * round(rate / 400)
+    units = rate * seconds
+
+    def first_cut(after):  # with this many files of the same length after the file
+        share = (units + after * (44 + 2 * units) // 2) // threads
+        cut = -(-share // pair) * pair
+        assert cut + 10 * rate <= units  # a run of at least LEAST_PIECE_SECONDS after it: the file is cut
+        return cut
+
+    cut = first_cut(2)
+    lead = 0.3
+    options = ["--bits", "16", "--gap-ms", "1000"]
+    for k in range(int(seconds / 1.5) + 1):
+        options += ["--clip", ("bell202:" if k % 2 else "v23:") + sdmf("01020304", "%07d" % k)]
+    tonegen("filler.wav", options)
+    with open(os.path.join(cli.args.work, "filler.wav"), "rb") as f:
+        filler = f.read()[44:44 + 2 * units]
+    tonegen("message.wav", ["--bits", "16", "--gap-ms", str(int(lead * 1000)), "--clip", "bell202:" + FULL])
+    with open(os.path.join(cli.args.work, "message.wav"), "rb") as f:
+        message = f.read()[44:]
+    at = int(cut + (-0.6 - lead) * rate) * 2
+    names = ["tail_%d.wav" % k for k in range(3)]
+    cli.write_wav(names[0], filler[:at] + message + filler[at + len(message):], rate, 16, 1)
+    # In the second file a key held 0.6 s across its first cut, for the q24 detector.
+    tonegen("press.wav", ["--bits", "16", "--gap-ms", "0", "--tone-ms", "600"], "5")
+    with open(os.path.join(cli.args.work, "press.wav"), "rb") as f:
+        press = f.read()[44:]
+    at = (first_cut(1) - rate // 4) * 2
+    cli.write_wav(names[1], filler[:at] + press + filler[at + len(press):], rate, 16, 1)
+    cli.write_wav(names[2], filler, rate, 16, 1)
+    _, out, _ = cli.same_for_every_job_count(["--clip", "--json"] + names, "tail cuts", jobs=(threads, 8))
+    records = [json.loads(line) for line in out.decode("ascii").split("\n")[:-1]]
+    placed = [r for r in records if r.get("number") == "08005551212"]
+    check(len(placed) == 1 and abs(placed[0]["start"] - (cut / rate - 0.6)) < 0.02,
+          "tail cuts: one message from %.3f s: %r" % (cut / rate - 0.6, placed))
+    check(len(records) >= 75, "tail cuts: %d messages" % len(records))
+    _, out, _ = cli.same_for_every_job_count(["--detector", "q24", "--json"] + names, "tail cuts, q24",
+                                             jobs=(threads, 8))
+    presses = [p for line in out.decode("ascii").split("\n")[:-1] for p in json.loads(line)["presses"]]
+    check([p["key"] for p in presses] == ["5"] and abs(presses[0]["end"] - presses[0]["start"] - 0.6) < 0.02,
+          "tail cuts, q24: one press of 0.6 s: %r" % presses)
+
+
+GROUPS = {"fsk": test_fsk, "dtmf": test_dtmf, "output": test_output, "pieces": test_pieces, "jobs": test_jobs,
+          "tail_cuts": test_tail_cuts}
 
 
 def main():
