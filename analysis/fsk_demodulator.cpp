@@ -112,7 +112,8 @@ double FskDemodulator::markBegin() const {
     return begin;
 }
 
-uint64_t FskDemodulator::firstSampleAt(double bits) const {
+// Inlined: it runs two or three times a bit.
+inline __attribute__((always_inline)) uint64_t FskDemodulator::firstSampleAt(double bits) const {
     // The first sample whose position, (sample - edge) / samplesPerBit, reaches bits.
     return firstSampleWhere(edge + bits * samplesPerBit,
                             [&](uint64_t n) { return (double(n) - edge) / samplesPerBit >= bits; });
