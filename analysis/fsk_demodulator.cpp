@@ -25,10 +25,16 @@ FskDemodulator::FskDemodulator(uint32_t sampleRate, const FskFrontEndImplementat
       periodEnd(samplesPerBit),
       periodLast(lastOfPeriod(periodEnd)) {}
 
-bool FskDemodulator::receivePrepared(uint32_t& k, uint32_t count, uint64_t stop, FskCharacter& character) {
-    // The period's sums in locals: the loop keeps them in registers.
+bool FskDemodulator::receivePrepared(uint32_t& next, uint32_t count, uint64_t stop, FskCharacter& character) {
+    // The period's sums, the bit being summed and the position in locals, so that
+    // the loop keeps them in registers (a sum through memory waits on its store at
+    // every sample); the members are written where a call reads them.
     double sum = periodSum, powerSum = periodPower;
     uint32_t summed = periodCount;
+    double bit = receiving ? bitSum[bitsDone] : 0;
+    uint64_t index = sampleIndex;
+    double previous = lastSmoothed;
+    uint32_t k = next;
     bool done = false;
     while (k < count && !done) {
         double smoothed = prepared.smoothed[k];
@@ -36,29 +42,43 @@ bool FskDemodulator::receivePrepared(uint32_t& k, uint32_t count, uint64_t stop,
         sum += prepared.frequency[k];
         powerSum += power;
         ++summed;
-        if (sampleIndex >= periodLast) {
+        if (index >= periodLast) {
             endPeriod(sum, powerSum, summed);
             sum = powerSum = 0;
             summed = 0;
         }
         if (receiving) {
-            if (sampleIndex >= windowFrom && sampleIndex < windowTo) {
-                bitSum[bitsDone] += smoothed;
+            if (index >= windowFrom && index < windowTo) {
+                bit += smoothed;
                 if (bitsDone == 0) {
                     ++bitCount;
                     startBitPower += power;
                 }
             }
-            if (sampleIndex >= decideAt) done = decideBit(character);
+            if (index >= decideAt) {
+                bitSum[bitsDone] = bit;
+                done = decideBit(character);
+                bit = receiving ? bitSum[bitsDone] : 0;
+            }
         }
         // A stop bit can be followed at once by the next start bit, so the edge is
-        // looked for in the same sample that ended a character.
-        if (!receiving && lastSmoothed <= 0 && smoothed > 0) beginCharacter(smoothed);
-        lastSmoothed = smoothed;
-        ++sampleIndex;
+        // looked for in the same sample that ended a character. One branch on all
+        // three: in noise the two signs are a coin toss each sample.
+        if (!receiving & (previous <= 0) & (smoothed > 0)) {
+            sampleIndex = index;
+            lastSmoothed = previous;
+            beginCharacter(smoothed);
+            bit = bitSum[0];
+        }
+        previous = smoothed;
+        ++index;
         ++k;
-        if (sampleIndex >= stop) break;
+        if (index >= stop) break;
     }
+    if (receiving) bitSum[bitsDone] = bit;
+    sampleIndex = index;
+    lastSmoothed = previous;
+    next = k;
     periodSum = sum;
     periodPower = powerSum;
     periodCount = summed;
