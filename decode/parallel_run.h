@@ -19,6 +19,7 @@
 //   decode(opened, piece)  the piece's results, its seconds and bytes decoded;
 //   begin(name, piece), emit(name, result), end(name)  the report;
 //   decodeOne(input, kind, decoder, progress)  an input straight into the report.
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -84,7 +85,11 @@ public:
         static Input streamDecoder;
         bool planned = true;
         for (;;) {
-            while (planned && pieces.size() < window) planned = planMore();  // only this thread adds or removes
+            // Only this thread adds or removes pieces. Until the threads are started,
+            // only as many as there are threads: planning opens each file, and the
+            // threads can start on the first while the rest are planned.
+            size_t planAhead = threads.size() < threadCount ? std::min(window, size_t(threadCount)) : window;
+            while (planned && pieces.size() < planAhead) planned = planMore();
             if (!planned && nextInput == inputs.size() && !allPlanned) {
                 // A thread that finds no piece left ends now, beside the others' last
                 // pieces, rather than all of them at the end, one after another.
@@ -114,6 +119,7 @@ public:
                 std::lock_guard<std::mutex> lock(guard);
                 while (threads.size() < threadCount && threads.size() < pieces.size())
                     threads.emplace_back([this] { work(); });
+                if (planned) continue;  // the rest of the window, while they decode
             }
             std::unique_ptr<JobPiece> front;
             {
