@@ -10,6 +10,12 @@
 
 #include "analysis/double_lanes.h"
 
+// A 32-bit build without SSE warns (-Wpsabi) that filter returns a vector of
+// doubles by value; it is always inlined, so no call is left for a calling
+// convention to apply to (nor one of a build for other instructions).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 template <typename Value>
 class LowPassBiquadOf {
 public:
@@ -34,7 +40,7 @@ public:
     void getState(Value& first, Value& second) const { first = s1, second = s2; }
     void setState(Value first, Value second) { s1 = first, s2 = second; }
 
-    Value filter(Value x) {
+    inline __attribute__((always_inline)) Value filter(Value x) {
         // Transposed direct form II: two state values.
         Value y = b0 * x + s1;
         s1 = b1 * x - a1 * y + s2;
@@ -46,5 +52,7 @@ private:
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     Value s1{}, s2{};
 };
+
+#pragma GCC diagnostic pop
 
 using LowPassBiquad = LowPassBiquadOf<double>;
