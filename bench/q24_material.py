@@ -22,11 +22,14 @@ Two sets of keys under speech and music:
 
 usage: q24_material.py DIR [--sample] [--music-only] [--jobs N]
        q24_material.py DIR --level-keys-from speech=FOLDER music=FOLDER [--jobs N]
+       q24_material.py DIR --codec-seeds FIRST-LAST [--jobs N]
   --sample           a few minutes of each kind, for the test command
   --music-only       the music alone (manifest with music entries only)
   --level-keys-from  only the level_keys set, added to the speech of one material
                      folder and the music of another (read, never written);
                      each entry's "carrier" names the file it was made from
+  --codec-seeds      only the codec set, its tone sets drawn with these seeds (odd
+                     seeds tune, even held, as in the full material)
 """
 import argparse
 import glob
@@ -415,6 +418,23 @@ def make_codec(out, name, steps, level, tone_ms, seed, half):
             "expected": expected}
 
 
+def make_codecs(out, pool, seeds):
+    jobs = []
+    for name, steps in CODECS:
+        for level in (-10, -25):
+            for tone_ms in (50, 100):
+                for seed in seeds:
+                    half = "tune" if seed % 2 else "held"
+                    jobs.append(pool.submit(make_codec, out, name, steps, level, tone_ms, seed, half))
+    codec = []
+    for job in jobs:
+        try:
+            codec.append(job.result())
+        except RuntimeError as e:
+            print("skipped a codec case: %s" % e, file=sys.stderr)
+    return codec
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
@@ -422,11 +442,16 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--music-only", action="store_true")
     parser.add_argument("--level-keys-from", nargs="+", metavar="KIND=FOLDER")
+    parser.add_argument("--codec-seeds", metavar="FIRST-LAST")
     args = parser.parse_args()
     os.makedirs(os.path.join(args.dir, "src"), exist_ok=True)
     with ThreadPoolExecutor(args.jobs) as pool:
         if args.level_keys_from:
             write_manifest(args.dir, {"level_keys": level_keys_from(args.dir, pool, args.level_keys_from)})
+            return
+        if args.codec_seeds:
+            first, last = (int(n) for n in args.codec_seeds.split("-"))
+            write_manifest(args.dir, {"codec": make_codecs(args.dir, pool, range(first, last + 1))})
             return
         music = make_music(args.dir, pool, args.sample)
         if args.music_only:
@@ -438,20 +463,7 @@ def main():
             carriers = carriers[::2]
         keys = list(pool.map(lambda ie: add_keys(args.dir, ie[1], ie[0]), enumerate(carriers)))
         level_keys = list(pool.map(lambda ie: add_level_keys(args.dir, ie[1], 1000 + ie[0]), enumerate(carriers)))
-        codec_jobs = []
-        seeds = [1, 2] if args.sample else [1, 2, 3, 4]
-        for name, steps in CODECS:
-            for level in (-10, -25):
-                for tone_ms in (50, 100):
-                    for seed in seeds:
-                        half = "tune" if seed % 2 else "held"
-                        codec_jobs.append(pool.submit(make_codec, args.dir, name, steps, level, tone_ms, seed, half))
-        codec = []
-        for job in codec_jobs:
-            try:
-                codec.append(job.result())
-            except RuntimeError as e:
-                print("skipped a codec case: %s" % e, file=sys.stderr)
+        codec = make_codecs(args.dir, pool, [1, 2] if args.sample else [1, 2, 3, 4])
     write_manifest(args.dir, {"speech": speech, "music": music, "keys": keys, "level_keys": level_keys,
                               "codec": codec})
 
