@@ -121,7 +121,9 @@ const double TWO_SINES_SHARE = 0.3;
 // other tones 6 dB down as a frame's, the twist within a steady press's limits;
 // each tone's turn within SHORT_OFFSET of nominal and coherent along it
 // (SHORT_COHERENCE: GSM and AMR-NB shift a tone's phase at their frame edges,
-// on the tuning material codec keys lost so held 0.56 to 0.6), and neither tone
+// on the tuning material codec keys lost so held 0.56 to 0.6; a tone GSM all
+// but drops for a frame, under SHORT_DIP of its mean power, and takes up again
+// at another phase is judged on either side of that frame), and neither tone
 // a frame off either end at more than SHORT_EDGE of its power within (a codec
 // smears a tone's start over about 0.3; a voice that passes held 0.84), nor
 // off both at more than SHORT_EDGES (codec keys so found held 0.08 or less at
@@ -131,6 +133,7 @@ const double TWO_SINES_SHARE = 0.3;
 const double SHORT_SHARE = 0.6;
 const double SHORT_OFFSET = 0.01;
 const double SHORT_COHERENCE = 0.5;
+const double SHORT_DIP = 0.1;
 const double SHORT_HIGH_OVER_LOW = 10;  // dB
 const double SHORT_LOW_OVER_HIGH = 14;  // dB
 const double SHORT_EDGE = 0.5;
@@ -709,6 +712,7 @@ void Q24Detector::emitShort(const Q24FrameRun& run) {
     for (int g = 0; g < 2; ++g) {
         heldTone(run, bins[g], offset[g], coherence[g]);
         worst = std::fmax(worst, std::fabs(offset[g]) / expected[g]);
+        if (coherence[g] < SHORT_COHERENCE) coherence[g] = std::fmax(coherence[g], coherenceAcrossDip(first, last, bins[g], offset[g]));
     }
     if (check == Q24_PASSED && worst > SHORT_OFFSET) check = Q24_PRESS_FREQUENCY;
     if (check == Q24_PASSED && std::fmin(coherence[0], coherence[1]) < SHORT_COHERENCE) check = Q24_PRESS_UNSTEADY;
@@ -726,6 +730,23 @@ void Q24Detector::emitShort(const Q24FrameRun& run) {
     if (check == Q24_PASSED && (std::fmax(before, after) > SHORT_EDGE || std::fmin(before, after) > SHORT_EDGES))
         check = Q24_PRESS_EDGES;
     log(run, check, true, edge);
+}
+
+// A tone's coherence on either side of its weakest frame within the run, the
+// worse of the two, where that frame holds under SHORT_DIP of the tone's mean
+// power (0 where none does or a side has fewer than two frames): GSM may
+// nearly drop a tone for one of its frames and take it up again at another
+// phase, which breaks the turn along the whole run but not along each side.
+double Q24Detector::coherenceAcrossDip(uint64_t first, uint64_t last, int bin, double offset) const {
+    uint64_t dip = first;
+    double total = 0;
+    for (uint64_t f = first; f <= last; ++f) {
+        total += powerAt(f, bin);
+        if (powerAt(f, bin) < powerAt(dip, bin)) dip = f;
+    }
+    if (dip < first + 2 || dip + 2 > last || !(powerAt(dip, bin) < SHORT_DIP * total / double(last - first + 1))) return 0;
+    double angle = offset * 2 * PI * 2.0 * blockLength / sampleRate;
+    return std::fmin(coherenceAlong(first, dip - 1, bin, angle), coherenceAlong(dip + 1, last, bin, angle));
 }
 
 // The first frame of the earliest run under way in any tracker, else the next frame.

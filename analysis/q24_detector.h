@@ -337,6 +337,7 @@ private:
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;
     double coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const;
+    double coherenceAcrossDip(uint64_t first, uint64_t last, int bin, double offset) const;
     bool fittedTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
     uint64_t startOf(uint64_t firstFrame) const;

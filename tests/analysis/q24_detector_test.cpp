@@ -354,14 +354,21 @@ TEST(Q24Detector, LevelStepsBetweenCodecFrames) {
 
 // A codec may swap a 50 ms key's levels by 20 dB from one of its 20 ms frames to
 // the next while frequency and phase hold: few frames pass one by one (halves,
-// twist), the run as a whole is the key, wherever it falls on the frames.
+// twist), the run as a whole is the key, wherever it falls on the frames. GSM
+// may also all but drop one tone for a frame and take it up again at another
+// phase (highTurn: added to the high tone's phase from that part on).
 struct LevelSwapCase {
-    double ms[3], lowDbfs[3], highDbfs[3];
+    double ms[3], lowDbfs[3], highDbfs[3], highTurn[3];
 };
 
 const LevelSwapCase levelSwapCases[] = {
-    {{15, 20, 15}, {-10, -30, -10}, {-30, -10, -30}},
-    {{10, 20, 20}, {-14, -14, -34}, {-14, -34, -14}},
+    {{15, 20, 15}, {-10, -30, -10}, {-30, -10, -30}, {0, 0, 0}},
+    {{10, 20, 20}, {-14, -14, -34}, {-14, -34, -14}, {0, 0, 0}},
+    {{20, 15, 15}, {-14, -14, -14}, {-12, -38, -20}, {0, 0, M_PI}},
+    {{20, 15, 15}, {-14, -14, -14}, {-20, -38, -12}, {0, 0, M_PI}},
+    {{20, 15, 15}, {-14, -14, -14}, {-16, -38, -16}, {0, 0, M_PI}},
+    {{25, 15, 10}, {-14, -14, -14}, {-20, -38, -12}, {0, 0, M_PI}},
+    {{25, 15, 10}, {-14, -14, -14}, {-16, -38, -16}, {0, 0, M_PI}},
 };
 
 TEST(Q24Detector, LevelSwapsBetweenCodecFrames) {
@@ -377,12 +384,12 @@ TEST(Q24Detector, LevelSwapsBetweenCodecFrames) {
                     size_t n = size_t(c.ms[p] * RATE / 1000);
                     double time = double(at) / RATE;
                     signal.appendTones(n, {{low, amplitudeOfDbfs(c.lowDbfs[p]), 2 * M_PI * low * time},
-                                           {high, amplitudeOfDbfs(c.highDbfs[p]), 2 * M_PI * high * time}});
+                                           {high, amplitudeOfDbfs(c.highDbfs[p]), 2 * M_PI * high * time + c.highTurn[p]}});
                     at += n;
                 }
                 signal.appendSilence(800);
                 EXPECT_EQ(keysOf(detectPresses(RATE, as16Bit(signal))), std::string(1, key))
-                    << "levels " << c.lowDbfs[0] << "/" << c.highDbfs[0] << " dBFS first, shifted " << shift << " ms";
+                    << "case " << (&c - levelSwapCases) << ": levels " << c.lowDbfs[0] << "/" << c.highDbfs[0] << " dBFS first, shifted " << shift << " ms";
             }
 }
 
