@@ -131,7 +131,12 @@
 //     clean steady press's limits (high 10 dB stronger, low 14 dB); each
 //     tone's turn over the run (as the steady press measures it, which a level
 //     jump does not disturb) within 1 % of nominal with coherence 0.5 (codec
-//     keys lost at 0.9 held 0.56 to 0.6 on the tuning material); neither tone
+//     keys lost at 0.9 held 0.56 to 0.6 on the tuning material; where a
+//     tone falls under a tenth of its mean power for a frame within the run,
+//     two frames or more from either end, it may instead hold 0.5 on either
+//     side of that frame: GSM all but drops a tone for one of its frames and
+//     takes it up again at another phase, 0.14 and 0.28 along the whole run
+//     in the two keys so lost on the tuning material); neither tone
 //     a frame off either end at more than half its power within, nor off both
 //     at more than 0.1 (a codec smears a key's start over about 0.3 of it, the
 //     runs of speech and music that pass the rest hold 0.16 to 0.3 at both
@@ -169,7 +174,10 @@
 //     12.2 kbit/s one in 768, Opus at 8 kbit/s two (a codec frame that leaves
 //     one tone 20 dB under the other and a rival stronger breaks the short
 //     press's run; the tone's first 20 ms smeared off frequency and under 60 %
-//     of the energy leaves it four frames); µ-law with 5 % of its 20 ms frames
+//     of the energy leaves it four frames); on 2,304 presses more each (tone
+//     sets of other seeds, bench/q24_material.py --codec-seeds 5-16) GSM
+//     every one, AMR-NB 12.2 every one, Opus 8 all but two, AMR-NB 4.75 all
+//     but 17; µ-law with 5 % of its 20 ms frames
 //     lost (zeros) about one in 130, tones of 50 ms that two lost frames leave
 //     10 ms of (README, "Two detectors", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
