@@ -20,9 +20,13 @@ import q24_material  # noqa: E402
 import q24_study  # noqa: E402
 
 # codec, level (dBFS per tone), tone and pause (ms), the set's seed, keys right of 96
-# (before the short press: 95, 90 and 94)
+# (before the short press: 95, 90 and 94; the GSM sets of seeds 7 and 15 each
+# hold a key whose high tone GSM all but drops for a frame and takes up again
+# at another phase, 95 right before the short press judged a tone across that)
 CASES = [
     ("gsm", -10, 50, 1, 96),
+    ("gsm", -10, 50, 7, 96),
+    ("gsm", -10, 50, 15, 96),
     ("amr-nb-4.75", -10, 50, 1, 93),
     ("opus-8", -10, 50, 1, 95),
 ]
