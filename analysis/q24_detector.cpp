@@ -139,6 +139,22 @@ const double SHORT_LOW_OVER_HIGH = 14;  // dB
 const double SHORT_EDGE = 0.5;
 const double SHORT_EDGES = 0.1;
 const double SHORT_MOST_FRAMES = 10;
+// A steady press's tone held on nominal, judged without measuring its offset:
+// speech's harmonic in the tone's bin beats against it frame by frame and
+// pulls the one sine's turn off (keys lost so held a median of 0.25 % off on
+// the worse tone), but it moves with the voice's pitch and cancels where the
+// press's frames are added up. Each tone: the frames added up with no turn at
+// all, over their magnitudes (NOMINAL_COHERENCE), the frame-to-frame turns
+// agreeing (their sum over their magnitudes' sum, TURNS_AGREE) and the turn
+// between the sums of the press's two halves within NOMINAL_OFFSET of nominal;
+// with 40 ms or more, and the key the strongest pair in NOMINAL_OWN of its
+// frames with rival STEADY_RIVAL over them. On the tuning material the runs of
+// speech and music that passed the first two held a tone a few tenths of a
+// per cent off (notes of music) that the halves tell.
+const double NOMINAL_COHERENCE = 0.95;
+const double TURNS_AGREE = 0.98;
+const double NOMINAL_OFFSET = 0.002;
+const double NOMINAL_OWN = 0.3;
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
@@ -505,6 +521,40 @@ double Q24Detector::coherenceAlong(uint64_t first, uint64_t last, int bin, doubl
     return whole > 0 ? coherent / whole : 0;
 }
 
+// A tone over the whole run against its nominal frequency: the frames added up
+// with no turn over what they would give all in phase (coherenceAlong), how
+// well the frame-to-frame turns agree (their sum over their magnitudes' sum: 1
+// for a steady sine), and the offset in Hz from the turn between the sums of
+// the run's first and last halves of frames (long DFTs, in which another
+// sound that moves adds up to little).
+void Q24Detector::nominalTone(const Q24FrameRun& run, int bin, double& coherence, double& agreement,
+                              double& offset) const {
+    uint64_t first, last;
+    heldSpan(run, first, last);
+    coherence = coherenceAlong(first, last, bin, 0);
+    Complex turn = {0, 0};
+    double magnitudes = 0;
+    for (uint64_t f = first; f < last; ++f) {
+        const Complex& a = toneHistory[f % HISTORY][bin];
+        const Complex& b = toneHistory[(f + 1) % HISTORY][bin];
+        Complex t = {b.re * a.re + b.im * a.im, b.im * a.re - b.re * a.im};
+        turn.re += t.re;
+        turn.im += t.im;
+        magnitudes += std::sqrt(squared(t.re, t.im));
+    }
+    agreement = magnitudes > 0 ? std::sqrt(squared(turn.re, turn.im)) / magnitudes : 0;
+    uint64_t span = last - first + 1, half = span / 2;
+    Complex early = {0, 0}, late = {0, 0};
+    for (uint64_t k = 0; k < half; ++k) {
+        const Complex& a = toneHistory[(first + k) % HISTORY][bin];
+        const Complex& b = toneHistory[(last - k) % HISTORY][bin];
+        early.re += a.re, early.im += a.im;
+        late.re += b.re, late.im += b.im;
+    }
+    double angle = std::atan2(late.im * early.re - late.re * early.im, late.re * early.re + late.im * early.im);
+    offset = half > 0 ? angle * sampleRate / (2 * PI * 2.0 * blockLength * double(span - half)) : 0;
+}
+
 // A tone over the whole run as the nearer to nominal of two sines in its bin
 // (q24_two_sines.h): another sound there pulls the one sine's mean turn of
 // heldTone toward its own. False where the fit finds no such sine, the other
@@ -622,6 +672,19 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     // pair offered beside it has a stronger rival by its nature); or one tone
     // all but exact and the other, whose bin the other sound outweighs, near
     // nominal, with neither tone held past the press.
+    // Both tones held on nominal over the press, however far another sound in
+    // their bins pulls each frame's measure (nominalTone).
+    auto heldNominal = [&]() {
+        double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
+        if (frames < STEADY_FRAMES || run.total.own < NOMINAL_OWN * frames || rival > STEADY_RIVAL) return false;
+        for (int g = 0; g < 2; ++g) {
+            double coherent, agreeing, offset;
+            nominalTone(run, bins[g], coherent, agreeing, offset);
+            if (coherent < NOMINAL_COHERENCE || agreeing < TURNS_AGREE || std::fabs(offset) > NOMINAL_OFFSET * expected[g])
+                return false;
+        }
+        return true;
+    };
     auto amongOthers = [&]() {
         double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
         bool onNominal = frames >= STEADY_FRAMES && std::fmax(off[0], off[1]) <= STEADY_OFFSET &&
@@ -630,8 +693,9 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
         bool oneExact = off[exact] <= EXACT_OFFSET && coherence[exact] >= EXACT_COHERENCE &&
                         off[1 - exact] <= NEAR_OFFSET && coherence[1 - exact] >= STEADY_COHERENCE &&
                         spread <= EXACT_SPREAD && std::fmax(before, after) <= EXACT_EDGE;
-        if (!onNominal && !oneExact) return Q24_PRESS_UNSTEADY;
-        if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES)) return Q24_PRESS_RIVAL;
+        if (!onNominal && !oneExact) return heldNominal() ? Q24_PASSED : Q24_PRESS_UNSTEADY;
+        if (!oneExact && (rival > STEADY_RIVAL || run.total.own < STEADY_FRAMES))
+            return heldNominal() ? Q24_PASSED : Q24_PRESS_RIVAL;
         return Q24_PASSED;
     };
     if (check == Q24_PASSED && clean) {

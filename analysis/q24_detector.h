@@ -347,6 +347,7 @@ private:
     double coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const;
     double coherenceAcrossDip(uint64_t first, uint64_t last, int bin, double offset) const;
     bool fittedTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
+    void nominalTone(const Q24FrameRun& run, int bin, double& coherence, double& agreement, double& offset) const;
     void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
     uint64_t startOf(uint64_t firstFrame) const;
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
