@@ -150,10 +150,15 @@ const double SHORT_MOST_FRAMES = 10;
 // with 40 ms or more, and the key the strongest pair in NOMINAL_OWN of its
 // frames with rival STEADY_RIVAL over them. On the tuning material the runs of
 // speech and music that passed the first two held a tone a few tenths of a
-// per cent off (notes of music) that the halves tell.
-const double NOMINAL_COHERENCE = 0.95;
-const double TURNS_AGREE = 0.98;
-const double NOMINAL_OFFSET = 0.002;
+// per cent off (notes of music) that the halves tell. Or one tone all but exact
+// (EXACT_NOMINAL: speech is strongest low in the band and often fills only the
+// low tone's bin) and the other held more loosely (NEAR_NOMINAL).
+struct NominalLimits {
+    double coherence, agreement, offset;
+};
+const NominalLimits HELD_NOMINAL = {0.95, 0.98, 0.002};
+const NominalLimits EXACT_NOMINAL = {0.995, 0.995, 0.0003};
+const NominalLimits NEAR_NOMINAL = {0.85, 0.97, 0.002};
 const double NOMINAL_OWN = 0.3;
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
@@ -677,13 +682,17 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     auto heldNominal = [&]() {
         double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
         if (frames < STEADY_FRAMES || run.total.own < NOMINAL_OWN * frames || rival > STEADY_RIVAL) return false;
+        NominalLimits tone[2];
         for (int g = 0; g < 2; ++g) {
-            double coherent, agreeing, offset;
-            nominalTone(run, bins[g], coherent, agreeing, offset);
-            if (coherent < NOMINAL_COHERENCE || agreeing < TURNS_AGREE || std::fabs(offset) > NOMINAL_OFFSET * expected[g])
-                return false;
+            nominalTone(run, bins[g], tone[g].coherence, tone[g].agreement, tone[g].offset);
+            tone[g].offset = std::fabs(tone[g].offset) / expected[g];
         }
-        return true;
+        auto within = [](const NominalLimits& t, const NominalLimits& limit) {
+            return t.coherence >= limit.coherence && t.agreement >= limit.agreement && t.offset <= limit.offset;
+        };
+        int better = tone[0].coherence >= tone[1].coherence ? 0 : 1;
+        return (within(tone[0], HELD_NOMINAL) && within(tone[1], HELD_NOMINAL)) ||
+               (within(tone[better], EXACT_NOMINAL) && within(tone[1 - better], NEAR_NOMINAL));
     };
     auto amongOthers = [&]() {
         double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
