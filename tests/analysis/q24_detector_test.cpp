@@ -531,3 +531,40 @@ TEST(Q24Detector, ANoteOffNominalAmongOtherSoundsIsNoKeysTone) {
         }
     }
 }
+
+// A voice's harmonic 30 Hz above a key's low tone, 2.5 dB weaker, its pitch
+// moving ±1.5 % five times a second, beats against the tone in its bin: the one
+// sine's turn over the press comes out well off nominal and incoherent. Added up
+// over the press it moves to little, and the key's tones hold nominal there
+// (among the guard-filling sounds of KeysAmongOtherSounds). A low tone held
+// 0.4 % off, as a note of music may be, is no key, nor is the harmonic alone.
+struct BeatenCase {
+    double keyAmplitude, lowOffset;
+    const char* keys;
+};
+
+const BeatenCase beatenCases[] = {
+    {8, 0, "5"},
+    {8, 0.004, ""},
+    {0, 0, ""},
+};
+
+TEST(Q24Detector, KeyOnNominalUnderAVoicesMovingHarmonic) {
+    const double PI = 3.14159265358979323846;
+    for (const BeatenCase& c : beatenCases) {
+        std::vector<double> values = sines(3200, {{450, 14, 0, 3200}, {530, 14, 0, 3200}, {610, 14, 0, 3200}});
+        double phase = 0;
+        for (size_t n = 0; n < values.size(); ++n) {
+            phase += 2 * PI * 800 * (1 + 0.015 * std::sin(2 * PI * 5 * double(n) / RATE)) / RATE;
+            values[n] += 6 * std::sin(phase);
+        }
+        std::vector<double> key = sines(3200, {{770 * (1 + c.lowOffset), c.keyAmplitude, 1200, 1840}, {1336, c.keyAmplitude, 1200, 1840}});
+        for (size_t n = 0; n < values.size(); ++n) values[n] += key[n];
+        Verdicts v = verdictsOf(values);
+        EXPECT_EQ(v.keys, c.keys) << "key " << c.keyAmplitude << ", low tone " << c.lowOffset * 100 << " % off";
+        EXPECT_FALSE(has(v.frameChecks, Q24_PASSED)) << "no frame passes every check";
+        if (*c.keys == 0 && c.keyAmplitude > 0) {
+            EXPECT_TRUE(has(v.runChecks, Q24_PRESS_UNSTEADY));
+        }
+    }
+}
