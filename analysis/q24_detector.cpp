@@ -160,6 +160,7 @@ const NominalLimits HELD_NOMINAL = {0.95, 0.98, 0.002};
 const NominalLimits EXACT_NOMINAL = {0.995, 0.995, 0.0003};
 const NominalLimits NEAR_NOMINAL = {0.85, 0.97, 0.002};
 const double NOMINAL_OWN = 0.3;
+const double NOMINAL_VOICING = 0.1;  // (PRESS_VOICING elsewhere)
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
@@ -710,7 +711,11 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
             return heldNominal() ? Q24_PASSED : Q24_PRESS_RIVAL;
         return Q24_PASSED;
     };
-    if (check == Q24_PASSED && clean) {
+    // Harmonics beside the tones refuse a voice whose harmonics pass as a key's
+    // tones; speech over a key brings its own, and a voice's seldom hold both
+    // tones on nominal.
+    if (check == Q24_PRESS_VOICED && !clean && voiced <= NOMINAL_VOICING && heldNominal()) check = Q24_PASSED;
+    else if (check == Q24_PASSED && clean) {
         if (worst > PRESS_FREQUENCY_TOLERANCE || leastCoherent < CLEAN_COHERENCE || spread > CLEAN_SPREAD)
             check = Q24_PRESS_UNSTEADY;
     } else if (check == Q24_PASSED) {

@@ -568,3 +568,40 @@ TEST(Q24Detector, KeyOnNominalUnderAVoicesMovingHarmonic) {
         }
     }
 }
+
+// Speech over a key brings harmonics of its own beside the tones: a voice of
+// 192 Hz whose 3rd, 5th, 6th and 8th harmonics lie around key 5's tones as a
+// voice's would around its own (voicing 0.06, 12 dB under each tone), among two
+// notes that leave the pair under half the energy. With both tones on nominal
+// over the press it is a key; with those harmonics 4 dB stronger (voicing 0.11)
+// none, and a voice whose 4th and 7th harmonics pass as the tones is none.
+struct BesideCase {
+    double beside;  // the amplitude of each harmonic beside the tones
+    bool key;       // key 5 on nominal; else the voice's own 4th and 7th harmonics
+    const char* keys;
+};
+
+const BesideCase besideCases[] = {
+    {2, true, "5"},
+    {3, true, ""},
+    {2, false, ""},
+};
+
+TEST(Q24Detector, HarmonicsBesideAKeyOnNominal) {
+    for (const BesideCase& c : besideCases) {
+        std::vector<std::vector<double>> parts = {{300, 10, 0, 3200}, {2500, 10, 0, 3200}};
+        for (int h : {3, 5, 6, 8}) parts.push_back({192.0 * h, c.beside, 0, 3200});
+        if (c.key) {
+            parts.push_back({770, 8, 1200, 1840});
+            parts.push_back({1336, 8, 1200, 1840});
+        } else {
+            parts.push_back({768, 8, 1200, 1840});
+            parts.push_back({1344, 8, 1200, 1840});
+        }
+        Verdicts v = verdictsOf(sines(3200, parts));
+        EXPECT_EQ(v.keys, c.keys) << "harmonics of " << c.beside << (c.key ? " beside key 5" : " beside the voice's own");
+        if (*c.keys == 0) {
+            EXPECT_TRUE(has(v.runChecks, Q24_PRESS_VOICED) || has(v.runChecks, Q24_PRESS_UNSTEADY));
+        }
+    }
+}
