@@ -141,7 +141,7 @@ const double SHORT_EDGES = 0.1;
 const double SHORT_MOST_FRAMES = 10;
 // A steady press's tone held on nominal, judged without measuring its offset:
 // speech's harmonic in the tone's bin beats against it frame by frame and
-// pulls the one sine's turn off (keys lost so held a median of 0.25 % off on
+// pulls the one sine's turn off (keys lost so held a median of 0.26 % off on
 // the worse tone), but it moves with the voice's pitch and cancels where the
 // press's frames are added up. Each tone: the frames added up with no turn at
 // all, over their magnitudes (NOMINAL_COHERENCE), the frame-to-frame turns

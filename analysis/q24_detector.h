@@ -107,7 +107,24 @@
 //     outweighs) within 0.3 % with 0.7, spread under 8 Hz and neither tone a frame
 //     off either end at more than half its power within: on the tuning material
 //     keys lost with one steady pair held a median of 0.02 % on their better tone
-//     and 0.16 % on the other, the runs of speech and music 0.47 % and 1.2 %. On
+//     and 0.16 % on the other, the runs of speech and music 0.47 % and 1.2 %.
+//     Speech in a tone's bin beats against the tone and pulls the one sine's
+//     turn off nominal where the fit finds no second sine (keys still lost so
+//     held a median of 0.26 % off on their worse tone, coherence 0.95), but a
+//     voice's harmonic moves with its pitch and adds up to little over the
+//     press: so a press is also a key *held on nominal* (nominalTone) where, over
+//     7 frames or more, each tone's frames added up with no turn hold 0.95 of
+//     what they would all in phase, their frame-to-frame turns agree (the sum
+//     0.98 of the magnitudes') and the turn between the sums of the press's two
+//     halves is within 0.2 % of nominal; or the better tone holds 0.995, 0.995
+//     and 0.03 % and the other 0.85, 0.97 and 0.2 % (speech is strongest low in
+//     the band and often fills the low tone's bin alone); the key the strongest
+//     pair in 30 % of the frames, rival 0.4 over them, share 0.05, voicing up to
+//     0.1 (speech over a key brings harmonics of its own; a voice's seldom hold
+//     both tones on nominal) and the edges above. On the tuning material the
+//     runs of speech and music that passed the first two measures held a tone a
+//     few tenths of a per cent off (music's F5 is 0.21 % above 697 Hz), which
+//     the halves tell. On
 //     the tuning material keys under speech and music hold a median of 0.03 % off
 //     nominal (90 % within 0.14 %), the runs of speech and music that reach here
 //     1.4 %. A clean steady press (share 0.6, guard 0.25: a key through a codec
@@ -148,7 +165,8 @@
 // study of bench/q24_study.py on the held-out half of its material):
 //   - frequency: every key with either tone up to 1.75 % off, none from 2.0 %
 //     off (±1.5 % must be accepted, ±3.5 % rejected); among other sounds only
-//     keys within about 0.1 % of nominal (the steady press);
+//     keys within about 0.1 % of nominal (the steady press), up to about 0.3 %
+//     where another sound beats against a tone (held on nominal; 0.4 % refused);
 //   - twist: high group up to 9.5 dB stronger, low group up to 13.5 dB (a clean
 //     steady press; the frame press 5.75 and 9.75 dB);
 //   - timing: every tone of 29 ms or more is one press, none of 23 ms or less
