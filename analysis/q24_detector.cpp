@@ -159,6 +159,11 @@ struct NominalLimits {
 const NominalLimits HELD_NOMINAL = {0.95, 0.98, 0.002};
 const NominalLimits EXACT_NOMINAL = {0.995, 0.995, 0.0003};
 const NominalLimits NEAR_NOMINAL = {0.85, 0.97, 0.002};
+// Where the one sine's turn is coherent (CLEAN_SINE) the tone is one sine whose
+// offset that turn gives to a fraction of a hertz: it must be within
+// HELD_NOMINAL's offset as well (a voice of steady pitch held a harmonic 0.24 %
+// off 697 Hz, which the halves put within it).
+const double CLEAN_SINE = 0.98;
 const double NOMINAL_OWN = 0.3;
 const double NOMINAL_VOICING = 0.1;  // (PRESS_VOICING elsewhere)
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
@@ -676,6 +681,7 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
         spread = std::fmax(spread, spreadOf(run.total, frames, g));
     }
     double worst = std::fmax(off[0], off[1]), leastCoherent = std::fmin(coherence[0], coherence[1]);
+    const double oneSineOff[2] = {off[0], off[1]}, oneSineCoherence[2] = {coherence[0], coherence[1]};
     // Among other sounds: both tones on nominal, their groups' other tones weak
     // in the 40 ms or more of frames where the key was the strongest pair (a
     // pair offered beside it has a stronger rival by its nature); or one tone
@@ -690,6 +696,8 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
         for (int g = 0; g < 2; ++g) {
             nominalTone(run, bins[g], tone[g].coherence, tone[g].agreement, tone[g].offset);
             tone[g].offset = std::fabs(tone[g].offset) / expected[g];
+            // A tone the one sine's turn finds clean is measured best by it.
+            if (oneSineCoherence[g] >= CLEAN_SINE && oneSineOff[g] > HELD_NOMINAL.offset) return false;
         }
         auto within = [](const NominalLimits& t, const NominalLimits& limit) {
             return t.coherence >= limit.coherence && t.agreement >= limit.agreement && t.offset <= limit.offset;
