@@ -116,7 +116,9 @@
 //     7 frames or more, each tone's frames added up with no turn hold 0.95 of
 //     what they would all in phase, their frame-to-frame turns agree (the sum
 //     0.98 of the magnitudes') and the turn between the sums of the press's two
-//     halves is within 0.2 % of nominal; or the better tone holds 0.995, 0.995
+//     halves is within 0.2 % of nominal (and so is the one sine's turn where
+//     that is coherent, 0.98: a clean sine's offset it gives best); or the
+//     better tone holds 0.995, 0.995
 //     and 0.03 % and the other 0.85, 0.97 and 0.2 % (speech is strongest low in
 //     the band and often fills the low tone's bin alone); the key the strongest
 //     pair in 30 % of the frames, rival 0.4 over them, share 0.05, voicing up to
