@@ -165,6 +165,8 @@ const NominalLimits NEAR_NOMINAL = {0.85, 0.97, 0.002};
 // off 697 Hz, which the halves put within it).
 const double CLEAN_SINE = 0.98;
 const double NOMINAL_OWN = 0.3;
+const double NOMINAL_EDGE_HELD = 0.7;    // of the tone's power within, a frame off an end
+const double NOMINAL_EDGE_ALONE = 0.05;  // ... while the other tone is under this there
 const double NOMINAL_VOICING = 0.1;  // (PRESS_VOICING elsewhere)
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
@@ -692,6 +694,11 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     auto heldNominal = [&]() {
         double rival = run.total.own > 0 ? run.total.rival / run.total.own : 0;
         if (frames < STEADY_FRAMES || run.total.own < NOMINAL_OWN * frames || rival > STEADY_RIVAL) return false;
+        // A tone there a frame off one end while the other is not: a harmonic
+        // held into or out of the press beside the key's own tone, not a key
+        // whose run starts or ends inside it (both tones there).
+        for (const double* end : edge)
+            if (std::fmax(end[0], end[1]) > NOMINAL_EDGE_HELD && std::fmin(end[0], end[1]) < NOMINAL_EDGE_ALONE) return false;
         NominalLimits tone[2];
         for (int g = 0; g < 2; ++g) {
             nominalTone(run, bins[g], tone[g].coherence, tone[g].agreement, tone[g].offset);
