@@ -123,7 +123,10 @@
 //     the band and often fills the low tone's bin alone); the key the strongest
 //     pair in 30 % of the frames, rival 0.4 over them, share 0.05, voicing up to
 //     0.1 (speech over a key brings harmonics of its own; a voice's seldom hold
-//     both tones on nominal) and the edges above. On the tuning material the
+//     both tones on nominal), the edges above, and no tone a frame off one end
+//     at more than 0.7 of its power within while the other is under 0.05 there
+//     (a harmonic held into or out of the press beside the key's own tone gave
+//     its pair's key). On the tuning material the
 //     runs of speech and music that passed the first two measures held a tone a
 //     few tenths of a per cent off (music's F5 is 0.21 % above 697 Hz), which
 //     the halves tell. On
