@@ -490,26 +490,26 @@ double Q24Detector::powerAt(uint64_t frame, int bin) const {
 void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const {
     uint64_t first, last;
     heldSpan(run, first, last);
-    double magnitudes;
-    Complex turn = turnOver(first, last, bin, magnitudes);
+    Complex turn = turnOver(first, last, bin, nullptr);
     double angle = std::atan2(turn.im, turn.re);
     offset = angle * sampleRate / (2 * PI * 2.0 * blockLength);
     coherence = coherenceAlong(first, last, bin, angle);
 }
 
 // The frames' turns from each to the next, first to last, added up (each the
-// later DFT times the earlier's conjugate), and their magnitudes' sum.
-Q24Detector::Complex Q24Detector::turnOver(uint64_t first, uint64_t last, int bin, double& magnitudes) const {
+// later DFT times the earlier's conjugate), and their magnitudes' sum where asked.
+Q24Detector::Complex Q24Detector::turnOver(uint64_t first, uint64_t last, int bin, double* magnitudes) const {
     Complex turn = {0, 0};
-    magnitudes = 0;
+    double sum = 0;
     for (uint64_t f = first; f < last; ++f) {
         const Complex& a = toneHistory[f % HISTORY][bin];
         const Complex& b = toneHistory[(f + 1) % HISTORY][bin];
         Complex t = {b.re * a.re + b.im * a.im, b.im * a.re - b.re * a.im};
         turn.re += t.re;
         turn.im += t.im;
-        magnitudes += std::sqrt(squared(t.re, t.im));
+        if (magnitudes) sum += std::sqrt(squared(t.re, t.im));
     }
+    if (magnitudes) *magnitudes = sum;
     return turn;
 }
 
@@ -557,7 +557,7 @@ void Q24Detector::nominalTone(const Q24FrameRun& run, int bin, double& coherence
     heldSpan(run, first, last);
     coherence = coherenceAlong(first, last, bin, 0);
     double magnitudes;
-    Complex turn = turnOver(first, last, bin, magnitudes);
+    Complex turn = turnOver(first, last, bin, &magnitudes);
     agreement = magnitudes > 0 ? std::sqrt(squared(turn.re, turn.im)) / magnitudes : 0;
     uint64_t span = last - first + 1, half = span / 2;
     Complex early = {0, 0}, late = {0, 0};

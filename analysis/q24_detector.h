@@ -367,7 +367,7 @@ private:
     double powerAt(uint64_t frame, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;
-    Complex turnOver(uint64_t first, uint64_t last, int bin, double& magnitudes) const;
+    Complex turnOver(uint64_t first, uint64_t last, int bin, double* magnitudes) const;
     double coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const;
     double coherenceAcrossDip(uint64_t first, uint64_t last, int bin, double offset) const;
     bool fittedTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
