@@ -189,10 +189,13 @@
 //     does a note held into or out of a press on nominal (in 3.75 h of music
 //     from nine game-music packages 6 / 5 / 6 presses at 8 kHz and 4 / 4 / 3 at
 //     44.1 kHz at its level, +6 and +12 dB);
-//   - keys under speech and music: 98.9 % where the speech is weaker than the
-//     tones, 88.7 % up to 5 dB stronger, 68.2 % 5-10 dB stronger (0.06 % wrong
-//     or extra), where it fills the tones' own bins and pulls both tones'
-//     measured frequency off nominal; AMR-NB at 4.75 kbit/s loses about one
+//   - keys under speech and music: 99.2 % where the speech is weaker than the
+//     tones, 90.8 % up to 5 dB stronger, 71.5 % 5-10 dB stronger (0.07 % wrong
+//     or extra: a harmonic that holds another tone of the key's group on
+//     nominal, outweighing the key's own, gives that pair's key), where it
+//     fills the tones' own bins so that neither measure finds them on nominal,
+//     or no run of the key's frames forms; keys of 100 ms at -20 dBFS 95.7 %
+//     (0.10 %); AMR-NB at 4.75 kbit/s loses about one
 //     press in 130 (one in 50 without the short press), GSM and AMR-NB at
 //     12.2 kbit/s one in 768, Opus at 8 kbit/s two (a codec frame that leaves
 //     one tone 20 dB under the other and a rival stronger breaks the short
