@@ -12,7 +12,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
 
 // The eight tones (KeypadFrequencies), low group first; bins 8 to 15 are their
 // second harmonics.
@@ -277,11 +276,11 @@ bool Q24Detector::setRate(uint32_t rate) {
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
     hann.resize(band.size());
-    for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * PI * (k + 0.5) / hann.size()));
+    for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * M_PI * (k + 0.5) / hann.size()));
     for (int b = 0; b < BINS; ++b) {
         // The padding filters run at a quarter of the rate, where they stay bounded.
         double frequency = b < USED_BINS ? binFrequency(b) : rate / 4.0;
-        double w = 2 * PI * frequency / rate;
+        double w = 2 * M_PI * frequency / rate;
         omega[b] = w;
         bank.coefficient[b] = float(2 * std::cos(w));
         rotation.cosW[b] = float(std::cos(w));
@@ -492,7 +491,7 @@ void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, doub
     heldSpan(run, first, last);
     Complex turn = turnOver(first, last, bin, nullptr);
     double angle = std::atan2(turn.im, turn.re);
-    offset = angle * sampleRate / (2 * PI * 2.0 * blockLength);
+    offset = angle * sampleRate / (2 * M_PI * 2.0 * blockLength);
     coherence = coherenceAlong(first, last, bin, angle);
 }
 
@@ -568,7 +567,7 @@ void Q24Detector::nominalTone(const Q24FrameRun& run, int bin, double& coherence
         late.re += b.re, late.im += b.im;
     }
     double angle = std::atan2(late.im * early.re - late.re * early.im, late.re * early.re + late.im * early.im);
-    offset = half > 0 ? angle * sampleRate / (2 * PI * 2.0 * blockLength * double(span - half)) : 0;
+    offset = half > 0 ? angle * sampleRate / (2 * M_PI * 2.0 * blockLength * double(span - half)) : 0;
 }
 
 // A tone over the whole run as the nearer to nominal of two sines in its bin
@@ -586,9 +585,9 @@ bool Q24Detector::fittedTone(const Q24FrameRun& run, int bin, double& offset, do
         values[count] = {v.re, v.im};
     }
     Q24TwoSines fit = fitTwoSines(values, count, TWO_SINES_SLACK);
-    double apart = std::fabs(std::remainder(fit.otherTurn - fit.turn, 2 * PI));
-    if (!fit.found || apart * double(count) < TWO_SINES_APART * 2 * PI || fit.share < TWO_SINES_SHARE) return false;
-    offset = fit.turn * sampleRate / (2 * PI * 2.0 * blockLength);
+    double apart = std::fabs(std::remainder(fit.otherTurn - fit.turn, 2 * M_PI));
+    if (!fit.found || apart * double(count) < TWO_SINES_APART * 2 * M_PI || fit.share < TWO_SINES_SHARE) return false;
+    offset = fit.turn * sampleRate / (2 * M_PI * 2.0 * blockLength);
     coherence = coherenceAlong(first, last, bin, fit.turn);
     return true;
 }
@@ -841,7 +840,7 @@ double Q24Detector::coherenceAcrossDip(uint64_t first, uint64_t last, int bin, d
         if (powerAt(f, bin) < powerAt(dip, bin)) dip = f;
     }
     if (dip < first + 2 || dip + 2 > last || !(powerAt(dip, bin) < SHORT_DIP * total / double(last - first + 1))) return 0;
-    double angle = offset * 2 * PI * 2.0 * blockLength / sampleRate;
+    double angle = offset * 2 * M_PI * 2.0 * blockLength / sampleRate;
     return std::fmin(coherenceAlong(first, dip - 1, bin, angle), coherenceAlong(dip + 1, last, bin, angle));
 }
 
@@ -936,8 +935,8 @@ void Q24Detector::measureOffsets(const int tone[2]) const {
     double halfSpan = 4.0 * blockLength;
     double step = rate / halfSpan;
     // Both tones' divisions in the lanes, each rounded as alone.
-    DoublePair fine = fineAngle * rate / (2 * PI * halfSpan);
-    DoublePair coarse = coarseAngle * rate / (2 * PI * 2 * blockLength);
+    DoublePair fine = fineAngle * rate / (2 * M_PI * halfSpan);
+    DoublePair coarse = coarseAngle * rate / (2 * M_PI * 2 * blockLength);
     DoublePair steps = (coarse - fine) / step;
     for (int g = 0; g < 2; ++g)
         toneOffset[tone[g]] = {blocks, first[g], second[g], fine[g] + nearest(steps[g]) * step};
@@ -946,7 +945,7 @@ void Q24Detector::measureOffsets(const int tone[2]) const {
 // The rectangular frame's (of length samples) response to two tones off by their
 // offsets in Hz: sin(πfN / rate) / (N sin(πf / rate)), 1 at f = 0.
 void Q24Detector::responsesOf(const double offset[2], double length, double response[2]) const {
-    double x[2] = {PI * offset[0] / sampleRate, PI * offset[1] / sampleRate};
+    double x[2] = {M_PI * offset[0] / sampleRate, M_PI * offset[1] / sampleRate};
     // The four sines at once, the whole frame's angle and one sample's for each
     // tone; the offsets passed their check, so the angles lie within the series'
     // reach (the library's sine beyond it).
@@ -989,7 +988,7 @@ void Q24Detector::windowFrame() const {
 // kernels' powers: the recurrences run side by side).
 void Q24Detector::powersAt(const double* frequency, int count, double* power) const {
     double omega[Q24_MOST_POWERS];
-    for (int k = 0; k < count; ++k) omega[k] = 2 * PI * frequency[k] / sampleRate;
+    for (int k = 0; k < count; ++k) omega[k] = 2 * M_PI * frequency[k] / sampleRate;
     kernels->powers(frameScratch.data(), frameScratch.size(), omega, count, power);
 }
 

@@ -288,7 +288,7 @@ std::vector<double> sines(size_t length, const std::vector<std::vector<double>>&
     std::vector<double> out(length, 0.0);
     for (const std::vector<double>& p : parts)
         for (size_t n = size_t(p[2]); n < size_t(p[3]) && n < length; ++n)
-            out[n] += p[1] * std::sin(2 * 3.14159265358979323846 * p[0] * n / RATE);
+            out[n] += p[1] * std::sin(2 * M_PI * p[0] * n / RATE);
     return out;
 }
 
@@ -447,7 +447,7 @@ TEST(Q24Detector, KeysAmongOtherSounds) {
             for (size_t n = 0; n < length; ++n) {
                 double f = t[0] * (1 + t[1] + (t[2] - t[1]) * double(n) / length);
                 values[start + n] += 8 * std::sin(phase);
-                phase += 2 * 3.14159265358979323846 * f / RATE;
+                phase += 2 * M_PI * f / RATE;
             }
         }
         Verdicts v = verdictsOf(values);
@@ -480,19 +480,18 @@ const OutweighedCase outweighedCases[] = {
 };
 
 TEST(Q24Detector, KeyWhoseToneAnotherSoundOutweighs) {
-    const double PI = 3.14159265358979323846;
     for (const OutweighedCase& c : outweighedCases) {
         std::vector<double> values(3200, 0.0);
         double phase = 0;
         for (size_t n = 0; n < values.size(); ++n) {
             values[n] += 10 * std::sin(phase);
-            phase += 2 * PI * 852 * (1 + 0.015 * std::sin(2 * PI * 5 * double(n) / RATE)) / RATE;
+            phase += 2 * M_PI * 852 * (1 + 0.015 * std::sin(2 * M_PI * 5 * double(n) / RATE)) / RATE;
         }
         const size_t start = 1200, length = 640;  // 80 ms
         double low = 0;
         for (size_t n = 0; n < length; ++n) {
-            values[start + n] += c.lowAmplitude * std::sin(low) + 8 * std::sin(2 * PI * 1336 * double(n) / RATE);
-            low += 2 * PI * 770 * (1 + c.lowGlide * double(n) / length) / RATE;
+            values[start + n] += c.lowAmplitude * std::sin(low) + 8 * std::sin(2 * M_PI * 1336 * double(n) / RATE);
+            low += 2 * M_PI * 770 * (1 + c.lowGlide * double(n) / length) / RATE;
         }
         Verdicts v = verdictsOf(values);
         EXPECT_EQ(v.keys, c.keys) << "low tone " << c.lowAmplitude << ", gliding " << c.lowGlide * 100 << " %";
@@ -550,12 +549,11 @@ const BeatenCase beatenCases[] = {
 };
 
 TEST(Q24Detector, KeyOnNominalUnderAVoicesMovingHarmonic) {
-    const double PI = 3.14159265358979323846;
     for (const BeatenCase& c : beatenCases) {
         std::vector<double> values = sines(3200, {{450, 14, 0, 3200}, {530, 14, 0, 3200}, {610, 14, 0, 3200}});
         double phase = 0;
         for (size_t n = 0; n < values.size(); ++n) {
-            phase += 2 * PI * 800 * (1 + 0.015 * std::sin(2 * PI * 5 * double(n) / RATE)) / RATE;
+            phase += 2 * M_PI * 800 * (1 + 0.015 * std::sin(2 * M_PI * 5 * double(n) / RATE)) / RATE;
             values[n] += 6 * std::sin(phase);
         }
         std::vector<double> key = sines(3200, {{770 * (1 + c.lowOffset), c.keyAmplitude, 1200, 1840}, {1336, c.keyAmplitude, 1200, 1840}});

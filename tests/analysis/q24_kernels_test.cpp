@@ -16,7 +16,6 @@
 
 namespace {
 
-const double PI = 3.14159265358979323846;
 
 std::vector<float> randomSamples(size_t count, uint32_t seed) {
     std::mt19937 random(seed);
@@ -44,7 +43,7 @@ TEST_P(Q24KernelSet, FilterAndTurnGiveTheDftFromTheStart) {
     Q24Rotation rotation = {};
     double omega[Q24_BANK_BINS];
     for (int b = 0; b < Q24_BANK_BINS; ++b) {
-        omega[b] = PI * (0.05 + 0.9 * b / Q24_BANK_BINS);
+        omega[b] = M_PI * (0.05 + 0.9 * b / Q24_BANK_BINS);
         bank.coefficient[b] = float(2 * std::cos(omega[b]));
         rotation.cosW[b] = float(std::cos(omega[b]));
         rotation.sinW[b] = float(std::sin(omega[b]));
