@@ -759,18 +759,30 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     log(run, check, true, edge);
 }
 
+// The power on the bin of a tone at the quietest level a key may have:
+// |F| = A·N/2 for a sine of amplitude A.
+double Q24Detector::keyFloorPower() const {
+    double length = double(FRAME_BLOCKS) * blockLength;
+    return MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
+}
+
+// The frame's power in the nine guard bins, where no tone of a key lies.
+double Q24Detector::guardPower() const {
+    double guard = 0;
+    for (int b = GUARD; b < USED_BINS; ++b) guard += squared(frameSum[b].re, frameSum[b].im);
+    return guard;
+}
+
 // A frame for the short press: its strongest pair at the level of a key and most
 // of its energy, whatever its halves, twist, rival or frequency measure say.
 bool Q24Detector::shortFrame(const FrameTones& tones, Q24FrameScore& score) const {
     double power[2] = {tones.power[tones.strongest[0]], tones.power[tones.strongest[1]]};
     double length = double(FRAME_BLOCKS) * blockLength;
-    // |F| = A·N/2 for a sine of amplitude A on the bin.
-    double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
+    double floorPower = keyFloorPower();
     if (!(power[0] >= floorPower && power[1] >= floorPower)) return false;
     score.share = (power[0] + power[1]) * 2 / length / frameEnergy;
     if (!(score.share >= SHORT_SHARE)) return false;
-    double guard = 0;
-    for (int b = GUARD; b < USED_BINS; ++b) guard += squared(frameSum[b].re, frameSum[b].im);
+    double guard = guardPower();
     score.guard = guard / ((power[0] + power[1]) / 2);
     return true;
 }
@@ -1107,8 +1119,7 @@ void Q24Detector::offerSteady(const FrameTones& tones, char frameKey, bool* offe
     static_assert(OFFER_TONES == 2, "the strongest two tones of each group");
     const double* power = tones.power;
     double length = double(FRAME_BLOCKS) * blockLength;
-    // |F| = A·N/2 for a sine of amplitude A on the bin.
-    double floorPower = MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
+    double floorPower = keyFloorPower();
     int choice[2][OFFER_TONES];
     int chosen[2] = {0, 0};
     bool second = false;  // a group has a second tone to offer
@@ -1215,8 +1226,7 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     if (twist > ratioOf(STEADY_HIGH_OVER_LOW) || twist < ratioOf(-STEADY_LOW_OVER_HIGH)) return fail(Q24_TWIST);
     if ((twist > ratioOf(MAX_HIGH_OVER_LOW) || twist < ratioOf(-MAX_LOW_OVER_HIGH)) && soft == Q24_PASSED) soft = Q24_TWIST;
 
-    double guard = 0;
-    for (int b = GUARD; b < USED_BINS; ++b) guard += squared(frameSum[b].re, frameSum[b].im);
+    double guard = guardPower();
     score.guard = guard / (tones / 2);
     // Every other frame: frames overlap by three quarters, and the harmonics' test
     // costs a pass over the frame for each frequency.

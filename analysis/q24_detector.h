@@ -380,6 +380,8 @@ private:
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
     void emitSteady(const Q24FrameRun& run);
     bool shortFrame(const FrameTones& tones, Q24FrameScore& score) const;
+    double keyFloorPower() const;
+    double guardPower() const;
     void emitShort(const Q24FrameRun& run);
     void settle(bool all);
     uint64_t earliestOpenFrame() const;

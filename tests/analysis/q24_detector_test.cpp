@@ -292,6 +292,16 @@ std::vector<double> sines(size_t length, const std::vector<std::vector<double>>&
     return out;
 }
 
+// A sine about frequency whose pitch moves ±1.5 % five times a second, as a
+// voice's does, added to values.
+void addVoice(std::vector<double>& values, double frequency, double amplitude) {
+    double phase = 0;
+    for (size_t n = 0; n < values.size(); ++n) {
+        values[n] += amplitude * std::sin(phase);
+        phase += 2 * M_PI * frequency * (1 + 0.015 * std::sin(2 * M_PI * 5 * double(n) / RATE)) / RATE;
+    }
+}
+
 struct Verdicts {
     std::string keys;
     std::vector<Q24Check> frameChecks, runChecks;
@@ -482,11 +492,7 @@ const OutweighedCase outweighedCases[] = {
 TEST(Q24Detector, KeyWhoseToneAnotherSoundOutweighs) {
     for (const OutweighedCase& c : outweighedCases) {
         std::vector<double> values(3200, 0.0);
-        double phase = 0;
-        for (size_t n = 0; n < values.size(); ++n) {
-            values[n] += 10 * std::sin(phase);
-            phase += 2 * M_PI * 852 * (1 + 0.015 * std::sin(2 * M_PI * 5 * double(n) / RATE)) / RATE;
-        }
+        addVoice(values, 852, 10);
         const size_t start = 1200, length = 640;  // 80 ms
         double low = 0;
         for (size_t n = 0; n < length; ++n) {
@@ -551,11 +557,7 @@ const BeatenCase beatenCases[] = {
 TEST(Q24Detector, KeyOnNominalUnderAVoicesMovingHarmonic) {
     for (const BeatenCase& c : beatenCases) {
         std::vector<double> values = sines(3200, {{450, 14, 0, 3200}, {530, 14, 0, 3200}, {610, 14, 0, 3200}});
-        double phase = 0;
-        for (size_t n = 0; n < values.size(); ++n) {
-            phase += 2 * M_PI * 800 * (1 + 0.015 * std::sin(2 * M_PI * 5 * double(n) / RATE)) / RATE;
-            values[n] += 6 * std::sin(phase);
-        }
+        addVoice(values, 800, 6);
         std::vector<double> key = sines(3200, {{770 * (1 + c.lowOffset), c.keyAmplitude, 1200, 1840}, {1336, c.keyAmplitude, 1200, 1840}});
         for (size_t n = 0; n < values.size(); ++n) values[n] += key[n];
         Verdicts v = verdictsOf(values);
