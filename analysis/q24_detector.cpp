@@ -213,6 +213,9 @@ uint32_t decimationFor(uint32_t rate) {
 
 double squared(double re, double im) { return re * re + im * im; }
 
+// Four floats side by side, as four windowed samples are stored (windowFrame).
+typedef float FloatQuad __attribute__((vector_size(16)));
+
 // The two tones of a key, low first.
 void tonesOf(char key, double expected[2], int bins[2]) {
     int row = 0, column = 0;
@@ -241,19 +244,6 @@ double nearest(double v) {
 #endif
 }
 
-// out[k] = x[k]·w[k], two at a time.
-void multiply(const double* x, const double* w, size_t count, double* out) {
-    size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-        DoublePair a, b;
-        std::memcpy(&a, x + k, sizeof a);
-        std::memcpy(&b, w + k, sizeof b);
-        a *= b;
-        std::memcpy(out + k, &a, sizeof a);
-    }
-    for (; k < count; ++k) out[k] = x[k] * w[k];
-}
-
 }  // namespace
 
 const char* q24CheckName(Q24Check check) {
@@ -275,8 +265,11 @@ bool Q24Detector::setRate(uint32_t rate) {
     rate = sampleRate;
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
+    // The window's quarters interleaved, as windowFrame lays out the frame.
     hann.resize(band.size());
-    for (size_t k = 0; k < hann.size(); ++k) hann[k] = 2 * (0.5 - 0.5 * std::cos(2 * M_PI * (k + 0.5) / hann.size()));
+    for (size_t k = 0; k < hann.size(); ++k)
+        hann[4 * (k % (hann.size() / 4)) + k / (hann.size() / 4)] =
+            2 * (0.5 - 0.5 * std::cos(2 * M_PI * (k + 0.5) / hann.size()));
     for (int b = 0; b < BINS; ++b) {
         // The padding filters run at a quarter of the rate, where they stay bounded.
         double frequency = b < USED_BINS ? binFrequency(b) : rate / 4.0;
@@ -985,15 +978,22 @@ bool Q24Detector::harmonicChecked(int low, int high, int group) const {
 
 // The frame's samples under a Hann window, whose sidelobes fall fast enough that
 // the two tones leave the harmonics beside them unmeasured; scaled so that a sine
-// gives the power a bin gives it.
+// gives the power a bin gives it. In float, its four quarters interleaved, as
+// the kernels' powers take it: each quarter is two sub-blocks of the ring, whole
+// (the frame starts at an even sub-block).
 void Q24Detector::windowFrame() const {
     if (windowedAt == blocks) return;
     windowedAt = blocks;
+    const size_t quarter = 2 * size_t(blockLength);
     frameScratch.resize(band.size());
-    // The ring from its oldest sub-block to its end, then from its start: two flat loops.
-    size_t length = band.size(), oldest = ((newest + 1) % FRAME_BLOCKS) * size_t(blockLength);
-    multiply(band.data() + oldest, hann.data(), length - oldest, frameScratch.data());
-    multiply(band.data(), hann.data() + (length - oldest), oldest, frameScratch.data() + (length - oldest));
+    const double* x[4];
+    for (int j = 0; j < 4; ++j) x[j] = band.data() + ((newest + 1 + 2 * j) % FRAME_BLOCKS) * size_t(blockLength);
+    for (size_t n = 0; n < quarter; ++n) {
+        DoubleQuad w;
+        std::memcpy(&w, hann.data() + 4 * n, sizeof w);
+        FloatQuad v = __builtin_convertvector(DoubleQuad{x[0][n], x[1][n], x[2][n], x[3][n]} * w, FloatQuad);
+        std::memcpy(frameScratch.data() + 4 * n, &v, sizeof v);
+    }
 }
 
 // The powers at several frequencies in one pass over the windowed frame (the

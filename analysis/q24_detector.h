@@ -409,11 +409,11 @@ private:
     bool binUsable[BINS] = {};
     Q24FilterBank bank = {};
     Q24Rotation rotation = {};
-    std::vector<double> hann;          // the window for the harmonics beside the tones
+    std::vector<double> hann;          // the window for the harmonics beside the tones (windowFrame's order)
     // The frame's work that the pairs it judges share, made once a frame: the
     // windowed samples, and each tone's halves and offset (tagged with the
     // frame's blocks; none is made before the first frame).
-    mutable std::vector<double> frameScratch;
+    mutable std::vector<float> frameScratch;
     mutable uint64_t windowedAt = 0;
     struct ToneOffset {
         uint64_t at;

@@ -54,9 +54,11 @@ struct Q24Kernels {
     // pairs[3]), over count doubles (a multiple of four); pair is one of pairs.
     void (*sumFrame)(const double* previous, const double* last, double* pair, const double* const pairs[4],
                      double* frame, int count);
-    // power[k] = |Σ x[n]·e^{-i·omega[k]·n}|² over x[0..length), length even,
-    // for up to Q24_MOST_POWERS frequencies (radians per sample, in (0, π)).
-    void (*powers)(const double* x, size_t length, const double* omega, int count, double* power);
+    // power[k] = |Σ y[n]·e^{-i·omega[k]·n}|² over a frame y of length samples
+    // (a multiple of four) for up to Q24_MOST_POWERS frequencies (radians per
+    // sample, in (0, π)), in float: within about 2e-8 of length·Σy² over sin w. x holds y's four
+    // quarters interleaved: x[4n + j] = y[j·length / 4 + n].
+    void (*powers)(const float* x, size_t length, const double* omega, int count, double* power);
 };
 
 enum { Q24_KERNEL_SETS = 2 };

@@ -177,46 +177,54 @@ void lowPassBody(const double* matrix, uint32_t inputs, double* state, const flo
     for (int k = 0; k < 4; ++k) state[k] = s[k];
 }
 
-// The two halves of x run as separate recurrences side by side: lanes hold
-// (frequency, first half) and (frequency, second half) in turn, so each
-// recurrence waits on one multiply-add per two samples of x. Each half's result
-// s1 - e^{-iw}s2 is its DFT up to a common turn; the second half's is turned by
-// e^{-iwH} (H = length / 2, found by squaring) and added.
-ALWAYS_INLINE DoubleV halvesAt(const double* x, size_t n, size_t half) {
+// The frame's four quarters run as separate recurrences side by side, in
+// float: lanes hold (frequency, quarter) in turn, so each recurrence waits on
+// one multiply-add per four samples of the frame, and a vector of eight floats
+// carries two frequencies. Each quarter's result s1 - e^{-iw}s2 is its DFT up
+// to a common turn; quarter j's is turned by e^{-iwjQ} (Q = length / 4, found
+// by squaring) and the four added, in double. Over a quarter (20 to 56 samples
+// at the bank's rate) float keeps a power within about 2e-8 of the frame's
+// scale N·Σx² over sin w (the tests'); the voicing reads powers a thousandth
+// of that scale and more.
+ALWAYS_INLINE FloatV quartersAt(const float* x, size_t n) {
 #if Q24_VECTOR_BYTES == 32
-    return DoubleV{x[n], x[n + half], x[n], x[n + half]};
+    FloatHalfV v;
+    __builtin_memcpy(&v, x + 4 * n, sizeof v);
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
 #else
-    return DoubleV{x[n], x[n + half]};
+    return loadFloats(x + 4 * n);
 #endif
 }
 
-ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, DoubleV (&p)[6], DoubleV (&q)[6]) {
-    enum { PER_VECTOR = DOUBLE_LANES / 2 };  // frequencies
-    DoubleV c[6];
-    for (int k = 0; k < 6; ++k) {
-        const double* w = cosW + k * PER_VECTOR;
+enum { POWER_VECTORS = 6, POWERS_PER_VECTOR = FLOAT_LANES / 4 };
+
+ALWAYS_INLINE void powersPass(const float* x, size_t quarter, const float* coefficient, FloatV (&p)[POWER_VECTORS],
+                              FloatV (&q)[POWER_VECTORS]) {
+    FloatV c[POWER_VECTORS];
+    for (int k = 0; k < POWER_VECTORS; ++k) {
+        const float* w = coefficient + k * POWERS_PER_VECTOR;
 #if Q24_VECTOR_BYTES == 32
-        c[k] = DoubleV{w[0], w[0], w[1], w[1]} * 2;
+        c[k] = FloatV{w[0], w[0], w[0], w[0], w[1], w[1], w[1], w[1]};
 #else
-        c[k] = DoubleV{w[0], w[0]} * 2;
+        c[k] = FloatV{} + w[0];
 #endif
     }
     // Named, so that all twelve stay in registers.
-    DoubleV p0 = DoubleV{} + 0.0, p1 = p0, p2 = p0, p3 = p0, p4 = p0, p5 = p0;
-    DoubleV q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0;
+    FloatV p0 = FloatV{}, p1 = p0, p2 = p0, p3 = p0, p4 = p0, p5 = p0;
+    FloatV q0 = p0, q1 = p0, q2 = p0, q3 = p0, q4 = p0, q5 = p0;
     size_t n = 0;
-    for (; n + 2 <= half; n += 2) {
-        DoubleV v = halvesAt(x, n, half);
+    for (; n + 2 <= quarter; n += 2) {
+        FloatV v = quartersAt(x, n);
         q0 = c[0] * p0 + (v - q0), q1 = c[1] * p1 + (v - q1), q2 = c[2] * p2 + (v - q2);
         q3 = c[3] * p3 + (v - q3), q4 = c[4] * p4 + (v - q4), q5 = c[5] * p5 + (v - q5);
-        v = halvesAt(x, n + 1, half);
+        v = quartersAt(x, n + 1);
         p0 = c[0] * q0 + (v - p0), p1 = c[1] * q1 + (v - p1), p2 = c[2] * q2 + (v - p2);
         p3 = c[3] * q3 + (v - p3), p4 = c[4] * q4 + (v - p4), p5 = c[5] * q5 + (v - p5);
     }
-    if (n < half) {
-        DoubleV v = halvesAt(x, n, half);
-        DoubleV t0 = c[0] * p0 + (v - q0), t1 = c[1] * p1 + (v - q1), t2 = c[2] * p2 + (v - q2);
-        DoubleV t3 = c[3] * p3 + (v - q3), t4 = c[4] * p4 + (v - q4), t5 = c[5] * p5 + (v - q5);
+    if (n < quarter) {
+        FloatV v = quartersAt(x, n);
+        FloatV t0 = c[0] * p0 + (v - q0), t1 = c[1] * p1 + (v - q1), t2 = c[2] * p2 + (v - q2);
+        FloatV t3 = c[3] * p3 + (v - q3), t4 = c[4] * p4 + (v - q4), t5 = c[5] * p5 + (v - q5);
         q0 = p0, q1 = p1, q2 = p2, q3 = p3, q4 = p4, q5 = p5;
         p0 = t0, p1 = t1, p2 = t2, p3 = t3, p4 = t4, p5 = t5;
     }
@@ -224,36 +232,43 @@ ALWAYS_INLINE void powersPass(const double* x, size_t half, const double* cosW, 
     q[0] = q0, q[1] = q1, q[2] = q2, q[3] = q3, q[4] = q4, q[5] = q5;
 }
 
-void powersBody(const double* x, size_t length, const double* omega, int count, double* power) {
-    enum { PER_PASS = 6 * DOUBLE_LANES / 2 };
-    // cos w = 1 - 2 sin²(w / 2), every lane at once; unused lanes run at a
-    // quarter of the rate, where they stay bounded.
+void powersBody(const float* x, size_t length, const double* omega, int count, double* power) {
+    enum { PER_PASS = POWER_VECTORS * POWERS_PER_VECTOR, QUARTERS = 4 };
+    // cos w = 1 - 2 sin²(w / 2), every lane at once, rounded to the float the
+    // recurrence runs on; the quarters' turns and sines are taken from that
+    // float, so that all refer to one frequency. Unused lanes run at a quarter
+    // of the rate, where they stay bounded.
     double cosW[Q24_MOST_POWERS], sinW[Q24_MOST_POWERS], halfW[Q24_MOST_POWERS];
+    float coefficient[Q24_MOST_POWERS];
     for (int k = 0; k < Q24_MOST_POWERS; ++k) halfW[k] = k < count ? 0.5 * omega[k] : 0.0;
     for (int k = 0; k < Q24_MOST_POWERS; k += DOUBLE_LANES) {
         DoubleV s = sineSeries(loadDoubles(halfW + k));
         storeDoubles(cosW + k, 1.0 - 2.0 * s * s);
     }
-    for (int k = count; k < Q24_MOST_POWERS; ++k) cosW[k] = 0.0;
-    for (int k = 0; k < Q24_MOST_POWERS; ++k) sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
-    const size_t half = length / 2;
-    // The state of each frequency's two halves.
-    double s1[Q24_MOST_POWERS][2], s2[Q24_MOST_POWERS][2];
+    for (int k = 0; k < Q24_MOST_POWERS; ++k) {
+        coefficient[k] = k < count ? float(2 * cosW[k]) : 0.0f;
+        cosW[k] = 0.5 * double(coefficient[k]);
+        sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
+    }
+    const size_t quarter = length / QUARTERS;
+    // The state of each frequency's four quarters.
+    double s1[Q24_MOST_POWERS][QUARTERS], s2[Q24_MOST_POWERS][QUARTERS];
     for (int first = 0; first < count; first += PER_PASS) {
-        DoubleV p[6], q[6];
-        powersPass(x, half, cosW + first, p, q);
+        FloatV p[POWER_VECTORS], q[POWER_VECTORS];
+        powersPass(x, quarter, coefficient + first, p, q);
         for (int k = 0; k < PER_PASS; ++k)
-            for (int h = 0; h < 2; ++h) {
-                s1[first + k][h] = p[k / (DOUBLE_LANES / 2)][2 * (k % (DOUBLE_LANES / 2)) + h];
-                s2[first + k][h] = q[k / (DOUBLE_LANES / 2)][2 * (k % (DOUBLE_LANES / 2)) + h];
+            for (int j = 0; j < QUARTERS; ++j) {
+                int lane = QUARTERS * (k % POWERS_PER_VECTOR) + j;
+                s1[first + k][j] = p[k / POWERS_PER_VECTOR][lane];
+                s2[first + k][j] = q[k / POWERS_PER_VECTOR][lane];
             }
     }
-    // e^{-iwH} for each frequency, by squaring.
+    // e^{-iwQ} for each frequency, by squaring.
     double turnRe[Q24_MOST_POWERS], turnIm[Q24_MOST_POWERS];
     for (int k = 0; k < Q24_MOST_POWERS; k += DOUBLE_LANES) {
         DoubleV baseRe = loadDoubles(cosW + k), baseIm = -loadDoubles(sinW + k);
         DoubleV re = DoubleV{} + 1.0, im = DoubleV{} + 0.0;
-        for (size_t e = half; e > 0; e >>= 1) {
+        for (size_t e = quarter; e > 0; e >>= 1) {
             if (e & 1) {
                 DoubleV r = re * baseRe - im * baseIm;
                 im = re * baseIm + im * baseRe;
@@ -266,11 +281,14 @@ void powersBody(const double* x, size_t length, const double* omega, int count, 
         storeDoubles(turnRe + k, re);
         storeDoubles(turnIm + k, im);
     }
+    // The quarters from the last: sum = quarter j + turn · sum.
     for (int k = 0; k < count; ++k) {
-        double firstRe = s1[k][0] - cosW[k] * s2[k][0], firstIm = sinW[k] * s2[k][0];
-        double secondRe = s1[k][1] - cosW[k] * s2[k][1], secondIm = sinW[k] * s2[k][1];
-        double re = firstRe + turnRe[k] * secondRe - turnIm[k] * secondIm;
-        double im = firstIm + turnRe[k] * secondIm + turnIm[k] * secondRe;
+        double re = 0, im = 0;
+        for (int j = QUARTERS - 1; j >= 0; --j) {
+            double r = turnRe[k] * re - turnIm[k] * im;
+            im = turnRe[k] * im + turnIm[k] * re + sinW[k] * s2[k][j];
+            re = r + s1[k][j] - cosW[k] * s2[k][j];
+        }
         power[k] = re * re + im * im;
     }
 }

@@ -76,12 +76,23 @@ TEST_P(Q24KernelSet, FilterAndTurnGiveTheDftFromTheStart) {
 }
 
 // The powers over a frame against the DFT, for a full pass of frequencies and
-// fewer, lengths whose halves are even and odd; the frequencies spread over the
-// band, and near both its ends (the coefficients' cosines come from a series).
+// fewer, lengths whose quarters are even and odd; the frequencies spread over
+// the band, and near both its ends (the coefficients' cosines come from a
+// series, the recurrences run in float). The error is measured against the
+// frame's scale N·Σy², which bounds every power, over sin w (a recurrence's
+// rounding grows as its frequency nears 0 or π): the voicing compares powers
+// a thousandth of it and more, 200 Hz and more from either end.
 TEST_P(Q24KernelSet, PowersGiveTheDft) {
-    for (size_t length : {160u, 224u, 110u}) {
-        std::vector<float> samples = randomSamples(length, uint32_t(length));
-        std::vector<double> x(samples.begin(), samples.end());
+    for (size_t length : {160u, 224u, 108u}) {
+        std::vector<float> y = randomSamples(length, uint32_t(length));
+        std::vector<float> x(length);
+        const size_t quarter = length / 4;
+        double scale = 0;
+        for (size_t n = 0; n < length; ++n) {
+            x[4 * (n % quarter) + n / quarter] = y[n];
+            scale += double(y[n]) * y[n];
+        }
+        scale *= double(length);
         for (int count : {int(Q24_MOST_POWERS), 5, 1, -int(Q24_MOST_POWERS), -3}) {
             double omega[Q24_MOST_POWERS], power[Q24_MOST_POWERS];
             bool ends = count < 0;
@@ -91,8 +102,8 @@ TEST_P(Q24KernelSet, PowersGiveTheDft) {
             set().powers(x.data(), length, omega, count, power);
             for (int k = 0; k < count; ++k) {
                 std::complex<double> dft = 0;
-                for (size_t n = 0; n < length; ++n) dft += x[n] * std::polar(1.0, -omega[k] * double(n));
-                EXPECT_NEAR(power[k], std::norm(dft), 1e-9 * (1 + std::norm(dft))) << length << " samples, frequency " << k;
+                for (size_t n = 0; n < length; ++n) dft += double(y[n]) * std::polar(1.0, -omega[k] * double(n));
+                EXPECT_NEAR(power[k], std::norm(dft), 1e-7 * scale / std::sin(omega[k])) << length << " samples, frequency " << k;
             }
         }
     }
