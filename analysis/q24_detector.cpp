@@ -912,18 +912,16 @@ void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[
 // tone's does not depend on the other it was taken with).
 void Q24Detector::measureOffsets(const int tone[2]) const {
     auto add = [](const Complex& a, const Complex& b) { return Complex{a.re + b.re, a.im + b.im}; };
-    const Complex zero = {0, 0};
     Complex first[2], second[2];
     DoublePair fineY, fineX, coarseY, coarseX;
+    // The quarters are the frame's sums of two sub-blocks, oldest first after the newest.
+    const uint32_t newestPair = uint32_t(blocks / 2) % (FRAME_BLOCKS / 2);
     for (int g = 0; g < 2; ++g) {
         int bin = tone[g];
-        Complex v[FRAME_BLOCKS];
-        for (int k = 0; k < FRAME_BLOCKS; ++k) v[k] = ring[(newest + 1 + k) % FRAME_BLOCKS][bin];
-        // Each sum from zero, sub-block after sub-block: a half is its first quarter and two sub-blocks more.
         Complex quarter[4];
-        for (int q = 0; q < 4; ++q) quarter[q] = add(add(zero, v[2 * q]), v[2 * q + 1]);
-        first[g] = add(add(quarter[0], v[2]), v[3]);
-        second[g] = add(add(add(add(zero, v[4]), v[5]), v[6]), v[7]);
+        for (uint32_t q = 0; q < 4; ++q) quarter[q] = pairSum[(newestPair + 1 + q) % (FRAME_BLOCKS / 2)][bin];
+        first[g] = add(quarter[0], quarter[1]);
+        second[g] = add(quarter[2], quarter[3]);
         Complex chain = {0, 0};
         for (int k = 1; k < 4; ++k) {
             chain.re += quarter[k].re * quarter[k - 1].re + quarter[k].im * quarter[k - 1].im;

@@ -200,11 +200,13 @@ enum { POWER_VECTORS = 6, POWERS_PER_VECTOR = FLOAT_LANES / 4 };
 
 ALWAYS_INLINE void powersPass(const float* x, size_t quarter, const float* coefficient, FloatV (&p)[POWER_VECTORS],
                               FloatV (&q)[POWER_VECTORS]) {
+    // Each vector's coefficients from broadcasts: lanes written one by one
+    // would be read back through memory as a whole, which waits for them.
     FloatV c[POWER_VECTORS];
     for (int k = 0; k < POWER_VECTORS; ++k) {
         const float* w = coefficient + k * POWERS_PER_VECTOR;
 #if Q24_VECTOR_BYTES == 32
-        c[k] = FloatV{w[0], w[0], w[0], w[0], w[1], w[1], w[1], w[1]};
+        c[k] = __builtin_shufflevector(FloatV{} + w[0], FloatV{} + w[1], 0, 1, 2, 3, 12, 13, 14, 15);
 #else
         c[k] = FloatV{} + w[0];
 #endif
@@ -240,28 +242,25 @@ void powersBody(const float* x, size_t length, const double* omega, int count, d
     // of the rate, where they stay bounded.
     double cosW[Q24_MOST_POWERS], sinW[Q24_MOST_POWERS], halfW[Q24_MOST_POWERS];
     float coefficient[Q24_MOST_POWERS];
-    for (int k = 0; k < Q24_MOST_POWERS; ++k) halfW[k] = k < count ? 0.5 * omega[k] : 0.0;
+    for (int k = 0; k < Q24_MOST_POWERS; ++k) halfW[k] = k < count ? 0.5 * omega[k] : 0.7853981633974483;  // π / 4
     for (int k = 0; k < Q24_MOST_POWERS; k += DOUBLE_LANES) {
         DoubleV s = sineSeries(loadDoubles(halfW + k));
-        storeDoubles(cosW + k, 1.0 - 2.0 * s * s);
+        FloatHalfV c = __builtin_convertvector(2.0 * (1.0 - 2.0 * s * s), FloatHalfV);
+        __builtin_memcpy(coefficient + k, &c, sizeof c);
+        storeDoubles(cosW + k, 0.5 * __builtin_convertvector(c, DoubleV));
     }
-    for (int k = 0; k < Q24_MOST_POWERS; ++k) {
-        coefficient[k] = k < count ? float(2 * cosW[k]) : 0.0f;
-        cosW[k] = 0.5 * double(coefficient[k]);
-        sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
-    }
+    for (int k = 0; k < Q24_MOST_POWERS; ++k) sinW[k] = __builtin_sqrt(1 - cosW[k] * cosW[k]);
     const size_t quarter = length / QUARTERS;
-    // The state of each frequency's four quarters.
-    double s1[Q24_MOST_POWERS][QUARTERS], s2[Q24_MOST_POWERS][QUARTERS];
+    // The state of each frequency's four quarters, lane 4k + j of the pass
+    // holding frequency k's quarter j.
+    float s1[Q24_MOST_POWERS * QUARTERS], s2[Q24_MOST_POWERS * QUARTERS];
     for (int first = 0; first < count; first += PER_PASS) {
         FloatV p[POWER_VECTORS], q[POWER_VECTORS];
         powersPass(x, quarter, coefficient + first, p, q);
-        for (int k = 0; k < PER_PASS; ++k)
-            for (int j = 0; j < QUARTERS; ++j) {
-                int lane = QUARTERS * (k % POWERS_PER_VECTOR) + j;
-                s1[first + k][j] = p[k / POWERS_PER_VECTOR][lane];
-                s2[first + k][j] = q[k / POWERS_PER_VECTOR][lane];
-            }
+        for (int v = 0; v < POWER_VECTORS; ++v) {
+            storeFloats(s1 + QUARTERS * first + v * FLOAT_LANES, p[v]);
+            storeFloats(s2 + QUARTERS * first + v * FLOAT_LANES, q[v]);
+        }
     }
     // e^{-iwQ} for each frequency, by squaring.
     double turnRe[Q24_MOST_POWERS], turnIm[Q24_MOST_POWERS];
@@ -286,8 +285,9 @@ void powersBody(const float* x, size_t length, const double* omega, int count, d
         double re = 0, im = 0;
         for (int j = QUARTERS - 1; j >= 0; --j) {
             double r = turnRe[k] * re - turnIm[k] * im;
-            im = turnRe[k] * im + turnIm[k] * re + sinW[k] * s2[k][j];
-            re = r + s1[k][j] - cosW[k] * s2[k][j];
+            double a = s1[QUARTERS * k + j], b = s2[QUARTERS * k + j];
+            im = turnRe[k] * im + turnIm[k] * re + sinW[k] * b;
+            re = r + a - cosW[k] * b;
         }
         power[k] = re * re + im * im;
     }
