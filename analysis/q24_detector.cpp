@@ -282,6 +282,14 @@ bool Q24Detector::setRate(uint32_t rate) {
         rotation.stepRe[b] = float(std::cos(w * blockLength));
         rotation.stepIm[b] = float(-std::sin(w * blockLength));
     }
+    // A tone's offset is the step between the halves' turn (to ±rate / 8M, about
+    // ±50 Hz) plus a whole number of rate / 4M (about 100 Hz): any tolerance
+    // under 50 Hz takes only the first, within the tolerance's angle (a
+    // millionth wider, for the angle's rounding).
+    for (int b = 0; b < 8; ++b) {
+        double angle = 2 * M_PI * FREQUENCY_TOLERANCE * nominal(b) * 4.0 * blockLength / rate * (1 + 1e-6);
+        fitCosine[b] = angle < M_PI ? std::cos(angle) : -1;
+    }
     reset();
     return true;
 }
@@ -964,6 +972,19 @@ bool Q24Detector::offsetFits(int bin, double offset) const {
     return !(std::fabs(offset) > FREQUENCY_TOLERANCE * nominal(bin));
 }
 
+// Whether a tone's offset may fit (offsetFits) from the angle between the
+// frame's halves alone, without it: false only where it cannot. The angle's
+// cosine against the tolerance's, as x·|x| against c·|c|·(x² + y²).
+bool Q24Detector::mayFit(int bin) const {
+    const uint32_t newestPair = uint32_t(blocks / 2) % (FRAME_BLOCKS / 2);
+    Complex q[4];
+    for (uint32_t k = 0; k < 4; ++k) q[k] = pairSum[(newestPair + 1 + k) % (FRAME_BLOCKS / 2)][bin];
+    Complex a = {q[0].re + q[1].re, q[0].im + q[1].im}, b = {q[2].re + q[3].re, q[2].im + q[3].im};
+    double x = b.re * a.re + b.im * a.im, y = b.im * a.re - b.re * a.im;
+    double c = fitCosine[bin];
+    return x * std::fabs(x) >= c * std::fabs(c) * (x * x + y * y);
+}
+
 // A low tone's second harmonic lies 58 to 71 Hz from the high tone of keys 2, 6
 // and C, in the first sidelobe of the frame's response to it (up to -13 dB, and
 // the high tone may be 6 dB stronger): there it is not checked. Past 150 Hz the
@@ -1144,6 +1165,7 @@ void Q24Detector::offerSteady(const FrameTones& tones, char frameKey, bool* offe
             if (key == frameKey || (power[tone[0]] + power[tone[1]]) * 2 / length < OFFER_SHARE * frameEnergy) continue;
             // Most pairs of noise and speech fail on a tone's frequency, whatever
             // the pair: that tone's measure, shared, refuses them before the rest.
+            if (!mayFit(tone[0]) || !mayFit(tone[1])) continue;
             Complex first[2], second[2];
             double offsets[2];
             offsetsOf(tone, first, second, offsets);
@@ -1190,8 +1212,11 @@ Q24Check Q24Detector::judgeTones(const int tone[2], const double* tonePower, dou
     double corrected[2];
     // |F| = A·N/2 for a sine of amplitude A on the bin.
     double amplitudes[2] = {2 * std::sqrt(power[tone[0]]) / length, 2 * std::sqrt(power[tone[1]]) / length};
-    // The low tone's level is its first check: a quiet frame needs no angles.
+    // The low tone's level is its first check: a quiet frame needs no angles,
+    // nor one whose halves turn either tone too far (the high tone's level
+    // comes before its frequency).
     if (amplitudes[0] < MIN_AMPLITUDE) return fail(Q24_LEVEL);
+    if (!mayFit(tone[0]) || (!(amplitudes[1] < MIN_AMPLITUDE) && !mayFit(tone[1]))) return fail(Q24_FREQUENCY);
     Complex first[2], second[2];
     double offsets[2];
     offsetsOf(tone, first, second, offsets);

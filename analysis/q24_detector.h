@@ -387,6 +387,7 @@ private:
     uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;
     bool offsetFits(int bin, double offset) const;
+    bool mayFit(int bin) const;
     void responsesOf(const double offset[2], double length, double response[2]) const;
     void windowFrame() const;
     void powersAt(const double* frequency, int count, double* power) const;
@@ -407,6 +408,9 @@ private:
 
     double omega[BINS] = {};
     bool binUsable[BINS] = {};
+    // Each tone's widest phase step between the frame's halves that offsetFits
+    // may take, as its cosine (mayFit).
+    double fitCosine[8] = {};
     Q24FilterBank bank = {};
     Q24Rotation rotation = {};
     std::vector<double> hann;          // the window for the harmonics beside the tones (windowFrame's order)

@@ -50,6 +50,49 @@ TEST(Q24Detector, FrequencyTolerance) {
     }
 }
 
+// A frame's tolerance, 2.5 % of nominal, near its edge: no frame within a
+// steady tone pair 2 % off either way (on either tone or both) fails on
+// frequency, whatever the key and the rate (the angle between the frame's
+// halves refuses frames before their offset is measured: it must not refuse
+// these); none 3 % off gives its key.
+TEST(Q24Detector, FrameFrequencyToleranceNearItsEdge) {
+    const struct {
+        double low, high;
+        bool fits;
+    } cases[] = {
+        {0.02, 0.02, true}, {-0.02, -0.02, true}, {0.02, -0.02, true}, {-0.02, 0, true}, {0, 0.02, true},
+        {0.03, 0, false},   {-0.03, 0, false},    {0, 0.03, false},    {0, -0.03, false},
+    };
+    for (uint32_t rate : {4000u, 8000u, 44100u})
+        for (const auto& c : cases)
+            for (char key : ALL_KEYS) {
+                std::vector<float> samples =
+                    as16Bit(keySignal(rate, {std::string(1, key), 100, 60, shapeAt(-13, -13, c.low, c.high)}));
+                Q24Detector detector;
+                detector.setRate(rate);
+                std::vector<Q24FrameVerdict> frames;
+                detector.logTo(&frames, nullptr);
+                detector.feed(samples.data(), samples.size());
+                detector.finish();
+                // The frames wholly within the tone (60 to 160 ms), 5 ms from its edges.
+                int within = 0, refused = 0, given = 0;
+                for (const Q24FrameVerdict& f : frames) {
+                    double end = double(f.endSample) / rate;
+                    if (end < 0.085 || end > 0.155) continue;
+                    ++within;
+                    refused += f.check == Q24_FREQUENCY;
+                    given += f.check == Q24_PASSED || f.held;
+                }
+                SCOPED_TRACE(testing::Message() << rate << " Hz, key " << key << ", low " << c.low * 100 << " %, high "
+                                                << c.high * 100 << " %");
+                ASSERT_GT(within, 8);
+                if (c.fits)
+                    EXPECT_EQ(refused, 0);
+                else
+                    EXPECT_EQ(given, 0);
+            }
+}
+
 // Past the reject limit no key is taken, however far a tone strays: whatever
 // is reported has both tones within 3.5 % of the key's own (a tone that strays
 // far enough reaches its neighbour's tolerance).
