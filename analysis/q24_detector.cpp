@@ -265,6 +265,8 @@ bool Q24Detector::setRate(uint32_t rate) {
     rate = sampleRate;
     blockLength = uint32_t(std::lround(rate / BLOCKS_PER_SECOND));
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
+    double frameLength = double(FRAME_BLOCKS) * blockLength;
+    keyFloor = MIN_AMPLITUDE * frameLength / 2 * (MIN_AMPLITUDE * frameLength / 2);
     // The window's quarters interleaved, as windowFrame lays out the frame.
     hann.resize(band.size());
     for (size_t k = 0; k < hann.size(); ++k)
@@ -758,13 +760,6 @@ void Q24Detector::emitSteady(const Q24FrameRun& run) {
     if (check == Q24_PASSED && std::fmin(before, after) > (clean ? PRESS_EDGE : STEADY_EDGE)) check = Q24_PRESS_EDGES;
     if (check == Q24_PASSED && clean && std::fmax(before, after) > PRESS_EDGE_OFF && worst > VOICED_OFFSET) check = Q24_PRESS_EDGES;
     log(run, check, true, edge);
-}
-
-// The power on the bin of a tone at the quietest level a key may have:
-// |F| = A·N/2 for a sine of amplitude A.
-double Q24Detector::keyFloorPower() const {
-    double length = double(FRAME_BLOCKS) * blockLength;
-    return MIN_AMPLITUDE * length / 2 * (MIN_AMPLITUDE * length / 2);
 }
 
 // The frame's power in the nine guard bins, where no tone of a key lies.

@@ -380,7 +380,9 @@ private:
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
     void emitSteady(const Q24FrameRun& run);
     bool shortFrame(const FrameTones& tones, Q24FrameScore& score) const;
-    double keyFloorPower() const;
+    // The power on the bin of a tone at the quietest level a key may have
+    // (|F| = A·N/2 for a sine of amplitude A).
+    double keyFloorPower() const { return keyFloor; }
     double guardPower() const;
     void emitShort(const Q24FrameRun& run);
     void settle(bool all);
@@ -401,6 +403,7 @@ private:
     uint32_t sampleRate = 0;   // the bank's: the input's, or a step of it past the low-pass
     uint32_t decimation = 1;   // input samples to one of the bank's
     uint32_t blockLength = 0;  // M, at the bank's rate
+    double keyFloor = 0;       // keyFloorPower(), made at setRate
     bool filtered = false;
     Q24LowPass lowPass;
     float decimated[Q24LowPass::MOST_OUTPUTS];
