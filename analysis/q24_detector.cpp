@@ -267,6 +267,7 @@ bool Q24Detector::setRate(uint32_t rate) {
     band.assign(size_t(FRAME_BLOCKS) * blockLength, 0.0);
     double frameLength = double(FRAME_BLOCKS) * blockLength;
     keyFloor = MIN_AMPLITUDE * frameLength / 2 * (MIN_AMPLITUDE * frameLength / 2);
+    quietPower = keyFloor * (1 - 1e-9);
     // The window's quarters interleaved, as windowFrame lays out the frame.
     hann.resize(band.size());
     for (size_t k = 0; k < hann.size(); ++k)
@@ -392,14 +393,14 @@ void Q24Detector::endBlock() {
         offerScore[k] = score;
         offerScore[k].own = 1;
     }
-    if (key != 0) offerSteady(frame, key, offered, offerScore);
+    if (key != 0 && !frame.quiet) offerSteady(frame, key, offered, offerScore);
     for (int k = 0; k < KEYS; ++k) {
         Q24PressTracker& steady = steadyTrackers[k];
         if (!offered[k] && steady.idle()) steady.skipFrame();
         else if (steady.frame(offered[k] ? KeypadKeys[k / 4][k % 4] : 0, offerScore[k], run)) emitSteady(run);
     }
     Q24FrameScore shortScore;
-    bool clean = key != 0 && shortFrame(frame, shortScore);
+    bool clean = key != 0 && !frame.quiet && shortFrame(frame, shortScore);
     if (!clean && shortTracker.idle()) shortTracker.skipFrame();
     else if (shortTracker.frame(clean ? key : 0, shortScore, run)) emitShort(run);
     settle(false);
@@ -1101,6 +1102,7 @@ double Q24Detector::voicing(double low, double high) const {
 // press, see emitSteady). The frame's key is its strongest tone of each group.
 Q24Check Q24Detector::judgeFrame(FrameTones& tones, char& key, Q24FrameScore& score, bool& held) const {
     held = false;
+    tones.quiet = false;
     // The tones' powers first: most frames fail on them, before the harmonics'
     // and the guards' are needed.
     double* power = tones.power;
@@ -1121,6 +1123,11 @@ Q24Check Q24Detector::judgeFrame(FrameTones& tones, char& key, Q24FrameScore& sc
     }
     if (!(power[tone[0]] > 0 && power[tone[1]] > 0)) return Q24_LEVEL;
     key = KeypadKeys[tone[0]][tone[1] - 4];
+    // Under the level of a key in either group (by a margin of a billionth of
+    // the power, past the level check's rounding): no tone pair of the frame can
+    // pass that check, be offered or make a short press.
+    tones.quiet = !(power[tone[0]] >= quietPower && power[tone[1]] >= quietPower);
+    if (tones.quiet) return Q24_LEVEL;
     return judgeTones(tone, power, STEADY_FRAME_RIVAL, score, held);
 }
 

@@ -361,6 +361,7 @@ private:
         Complex dft[8];
         double power[8];
         int strongest[2];
+        bool quiet;  // a group's strongest under the level of a key
     };
     Q24Check judgeFrame(FrameTones& tones, char& key, Q24FrameScore& score, bool& held) const;
     Q24Check judgeTones(const int tone[2], const double* tonePower, double rivalLimit, Q24FrameScore& score,
@@ -404,6 +405,7 @@ private:
     uint32_t decimation = 1;   // input samples to one of the bank's
     uint32_t blockLength = 0;  // M, at the bank's rate
     double keyFloor = 0;       // keyFloorPower(), made at setRate
+    double quietPower = 0;     // just under it (judgeFrame)
     bool filtered = false;
     Q24LowPass lowPass;
     float decimated[Q24LowPass::MOST_OUTPUTS];
