@@ -214,9 +214,12 @@
 // 8400 Hz about ten multiply-adds of the low-pass; per 2.5 ms a few hundred
 // operations more, and on frames that pass 1 and 3 and the steady press's
 // limits of the others (in keys and what resembles them) a window and up to
-// twelve recurrences over the frame every 10 ms; a frame with a second tone
-// within 10 dB of a group's strongest judges up to three pairs more (noise of
-// a third of the tones' level does, so the speed below falls there).
+// twelve recurrences over the frame every 10 ms (in float, its four quarters
+// side by side); a frame with a second tone within 10 dB of a group's strongest
+// judges up to three pairs more (noise of a third of the tones' level does, so
+// the speed below falls there). A frame under the level of 1 stops there, and
+// one whose halves turn a tone further than 3 allows before its angles are
+// measured (the phase step between the halves against the tolerance's cosine).
 // The short press costs the strongest pair's share a frame, and its judgement
 // only for runs no other press of their key covers: 2.2 % more instructions at
 // 8 kHz, 1.1 % at 44.1 kHz (callgrind, keys in light noise, against the build
@@ -224,16 +227,16 @@
 // 81.2 M samples per second on the AVX2 path (77.6 M), 59.1 M on the baseline
 // kernels (59.7 M); at 44.1 kHz 297.3 M (306.4 M: the machine's swings, 231.6
 // to 321.4 M against 240.7 to 319.8 M), 203.1 M on the baseline (203.9 M).
-// On one core of the build machine under load (8 to 10), this build and main's
-// run in turn (bench/q24_speed, AVX2 path, 7 runs each): at 8 kHz a median of
-// 72.2 M samples per second, 55.4 to 75.0 M (main: 65.9 M, 51.7 to 69.5 M); at
-// 44.1 kHz 270.2 M, 201.3 to 277.4 M (209.6 M, 188.1 to 269.7 M; another run
-// 273.9 M against 277.2 M: alike within the machine's swings). The frame's
-// four sines run side by side, its tones' powers and energy are made once, the
-// voicing's search and the window take fewer steps, digital silence is counted
-// as the sub-blocks end. Earlier builds, in other minutes: 67.4 M and 257.7 M,
-// 76.9 M and 292.3 M, and before the steady trackers per key 100.1 M and
-// 342.5 M.
+// On one core of the build machine under load (4 to 11, slow minutes), this
+// build and main's run in turn (bench/q24_speed, AVX2 path, 20 runs each): at
+// 8 kHz a median of 55.0 M samples per second (main: 53.5 M; pair by pair
+// 5.8 % faster, in 14 of 20), at 44.1 kHz 188.3 M (176.0 M; alike pair by
+// pair); the study's speech at 8 kHz through zerbafon-decode 13 % faster,
+// music 7 % (refused frames stop sooner). The voicing's powers run in float
+// over the frame's quarters, a frame under a key's level or with a tone turned
+// too far stops early. Earlier builds, in faster minutes: 72.2 M and 270.2 M
+// (main then 65.9 M and 209.6 M), 67.4 M and 257.7 M, 76.9 M and 292.3 M, and
+// before the steady trackers per key 100.1 M and 342.5 M.
 //
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
