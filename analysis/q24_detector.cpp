@@ -912,20 +912,23 @@ void Q24Detector::offsetsOf(const int tone[2], Complex first[2], Complex second[
     }
 }
 
+// A tone's DFT over the frame's four quarters (its sums of two sub-blocks,
+// oldest first) and its two halves.
+void Q24Detector::halvesOf(int bin, Complex quarter[4], Complex& first, Complex& second) const {
+    const uint32_t newestPair = uint32_t(blocks / 2) % (FRAME_BLOCKS / 2);
+    for (uint32_t q = 0; q < 4; ++q) quarter[q] = pairSum[(newestPair + 1 + q) % (FRAME_BLOCKS / 2)][bin];
+    first = {quarter[0].re + quarter[1].re, quarter[0].im + quarter[1].im};
+    second = {quarter[2].re + quarter[3].re, quarter[2].im + quarter[3].im};
+}
+
 // Both tones' measures for offsetsOf (the lanes of the angles are alike, so a
 // tone's does not depend on the other it was taken with).
 void Q24Detector::measureOffsets(const int tone[2]) const {
-    auto add = [](const Complex& a, const Complex& b) { return Complex{a.re + b.re, a.im + b.im}; };
     Complex first[2], second[2];
     DoublePair fineY, fineX, coarseY, coarseX;
-    // The quarters are the frame's sums of two sub-blocks, oldest first after the newest.
-    const uint32_t newestPair = uint32_t(blocks / 2) % (FRAME_BLOCKS / 2);
     for (int g = 0; g < 2; ++g) {
-        int bin = tone[g];
         Complex quarter[4];
-        for (uint32_t q = 0; q < 4; ++q) quarter[q] = pairSum[(newestPair + 1 + q) % (FRAME_BLOCKS / 2)][bin];
-        first[g] = add(quarter[0], quarter[1]);
-        second[g] = add(quarter[2], quarter[3]);
+        halvesOf(tone[g], quarter, first[g], second[g]);
         Complex chain = {0, 0};
         for (int k = 1; k < 4; ++k) {
             chain.re += quarter[k].re * quarter[k - 1].re + quarter[k].im * quarter[k - 1].im;
@@ -972,10 +975,8 @@ bool Q24Detector::offsetFits(int bin, double offset) const {
 // frame's halves alone, without it: false only where it cannot. The angle's
 // cosine against the tolerance's, as x·|x| against c·|c|·(x² + y²).
 bool Q24Detector::mayFit(int bin) const {
-    const uint32_t newestPair = uint32_t(blocks / 2) % (FRAME_BLOCKS / 2);
-    Complex q[4];
-    for (uint32_t k = 0; k < 4; ++k) q[k] = pairSum[(newestPair + 1 + k) % (FRAME_BLOCKS / 2)][bin];
-    Complex a = {q[0].re + q[1].re, q[0].im + q[1].im}, b = {q[2].re + q[3].re, q[2].im + q[3].im};
+    Complex quarter[4], a, b;
+    halvesOf(bin, quarter, a, b);
     double x = b.re * a.re + b.im * a.im, y = b.im * a.re - b.re * a.im;
     double c = fitCosine[bin];
     return x * std::fabs(x) >= c * std::fabs(c) * (x * x + y * y);

@@ -394,6 +394,7 @@ private:
     bool harmonicChecked(int low, int high, int group) const;
     bool offsetFits(int bin, double offset) const;
     bool mayFit(int bin) const;
+    void halvesOf(int bin, Complex quarter[4], Complex& first, Complex& second) const;
     void responsesOf(const double offset[2], double length, double response[2]) const;
     void windowFrame() const;
     void powersAt(const double* frequency, int count, double* power) const;
