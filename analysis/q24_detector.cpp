@@ -1,6 +1,7 @@
 #include "analysis/q24_detector.h"
 
 #include "analysis/phase_angle.h"
+#include "analysis/q24_note_harmonic.h"
 #include "analysis/q24_two_sines.h"
 #include "analysis/sine_series.h"
 #include "analysis/tone_tables.h"
@@ -67,6 +68,11 @@ const double PRESS_FREQUENCY_TOLERANCE = 0.0165;
 const double HELD_SHARE = 0.5;
 const double HELD_TOLERANCE = 0.009;
 const double HELD_COHERENCE = 0.9;
+// ... nor a low tone whose second harmonic, added up in step with it over the
+// press (q24_note_harmonic.h), holds NOTE_HARMONIC of its power: on the tuning
+// half the frame presses of music that a note of F5 made key 3 held 0.15 and
+// 0.2, keys under speech and music 0.08 or more in 9 of 73,000.
+const double NOTE_HARMONIC = 0.08;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;
 // A clean press, its tones most of the energy and the guard bins nearly empty,
@@ -249,7 +255,7 @@ double nearest(double v) {
 const char* q24CheckName(Q24Check check) {
     static const char* const NAMES[Q24_CHECKS] = {"passed", "level", "rival",       "frequency",   "halves",     "harmonic",
                                                   "twist",  "share", "guard",       "press-share", "press-guard", "press-rival",
-                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges", "press-unsteady", "press-twist"};
+                                                  "press-frequency", "press-spread", "voiced", "press-voiced", "press-edges", "press-unsteady", "press-twist", "press-note"};
     return check < Q24_CHECKS ? NAMES[check] : "?";
 }
 
@@ -381,6 +387,7 @@ void Q24Detector::endBlock() {
     Q24Check check = judgeFrame(frame, key, score, held);
     uint64_t frameIndex = blocks / 2 - 1;
     for (int b = 0; b < 8; ++b) toneHistory[frameIndex % HISTORY][b] = frame.dft[b];
+    for (int b = HARMONIC; b < HISTORY_BINS; ++b) toneHistory[frameIndex % HISTORY][b] = frameSum[b];
     if (frameLog) frameLog->push_back({blocks * blockLength * decimation, key, check, held});
     if (tracker.frame(check == Q24_PASSED ? key : 0, score, run, holdsSilence())) emit(run);
     // Each key the frame may hold goes to its own steady tracker: the frame's
@@ -499,6 +506,26 @@ void Q24Detector::heldTone(const Q24FrameRun& run, int bin, double& offset, doub
     coherence = coherenceAlong(first, last, bin, angle);
 }
 
+// The low tone's second harmonic locked to it over the run, over the tone's
+// power (lockedHarmonicShare); 0 where the harmonic's bin is not measured.
+double Q24Detector::noteHarmonicOf(const Q24FrameRun& run, int lowBin) const {
+    if (lowBin + HARMONIC >= HISTORY_BINS || !binUsable[lowBin + HARMONIC]) return 0;
+    uint64_t first, last;
+    heldSpan(run, first, last);
+    std::complex<double> tone[HISTORY], harmonic[HISTORY];
+    size_t count = 0;
+    for (uint64_t f = first; f <= last; ++f, ++count) {
+        const Complex& t = toneHistory[f % HISTORY][lowBin];
+        const Complex& h = toneHistory[f % HISTORY][lowBin + HARMONIC];
+        tone[count] = {t.re, t.im};
+        harmonic[count] = {h.re, h.im};
+    }
+    double offset, coherence;
+    heldTone(run, lowBin, offset, coherence);
+    double turn = offset * 2 * M_PI * 2.0 * blockLength / sampleRate;
+    return lockedHarmonicShare(tone, harmonic, count, turn, COHERENCE_FRAMES);
+}
+
 // The frames' turns from each to the next, first to last, added up (each the
 // later DFT times the earlier's conjugate), and their magnitudes' sum where asked.
 Q24Detector::Complex Q24Detector::turnOver(uint64_t first, uint64_t last, int bin, double* magnitudes) const {
@@ -601,11 +628,12 @@ void Q24Detector::log(const Q24FrameRun& run, Q24Check check, bool steady, const
     Q24Press press = {run.key, startOf(run.firstFrame), (run.lastFrame + 1) * hop - hop};
     if (runLog) {
         Q24RunVerdict verdict = {run.key, press.startSample, press.endSample, check, run.frames, run.total,
-                                 {edge[0][0], edge[0][1], edge[1][0], edge[1][1]}, steady, {0, 0}, {0, 0}};
+                                 {edge[0][0], edge[0][1], edge[1][0], edge[1][1]}, steady, {0, 0}, {0, 0}, 0};
         double expected[2];
         int bins[2];
         tonesOf(run.key, expected, bins);
         for (int g = 0; g < 2; ++g) heldTone(run, bins[g], verdict.heldOffset[g], verdict.coherence[g]);
+        verdict.noteHarmonic = noteHarmonicOf(run, bins[0]);
         runLog->push_back(verdict);
     }
     if (check == Q24_PASSED) candidates.push_back({press, run.firstFrame, run.lastFrame, run.frames, steady});
@@ -648,6 +676,11 @@ void Q24Detector::emit(const Q24FrameRun& run) {
         heldTone(run, bins[g], held, coherence);
         if (std::fabs(held) > HELD_TOLERANCE * expected[g] && coherence >= HELD_COHERENCE) check = Q24_PRESS_FREQUENCY;
     }
+    // Among other sounds, a note of music that passes as the low tone carries a
+    // note's timbre: its second harmonic in step with it over the press, which a
+    // key's pure tone lacks (music under a key seldom holds a sine locked to
+    // twice the tone's own turn).
+    if (check == Q24_PASSED && among && noteHarmonicOf(run, bins[0]) > NOTE_HARMONIC) check = Q24_PRESS_NOTE;
     // A key's two tones start and stop together: two notes of music that pass as
     // one hold one of them past the press at both ends.
     if (check == Q24_PASSED && std::fmin(before, after) > PRESS_EDGE) check = Q24_PRESS_EDGES;

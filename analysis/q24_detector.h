@@ -272,6 +272,7 @@ enum Q24Check {
     Q24_PRESS_EDGES,     // a tone is there before and after the press
     Q24_PRESS_UNSTEADY,  // a steady press's tones off nominal or moving (Q24Detector::emitSteady)
     Q24_PRESS_TWIST,     // a short press's tones' summed powers too far apart (Q24Detector::emitShort)
+    Q24_PRESS_NOTE,      // among other sounds, the low tone's second harmonic held in step with it (a note's)
     Q24_CHECKS
 };
 const char* q24CheckName(Q24Check check);
@@ -297,6 +298,7 @@ struct Q24RunVerdict {
     double edges[4];
     bool steady;  // judged as a steady press (frames without the share, guard and rival checks)
     double heldOffset[2], coherence[2];  // each tone over the whole press (Q24Detector::heldTone)
+    double noteHarmonic;  // the low tone's second harmonic locked to it (q24_note_harmonic.h)
 };
 
 struct Q24Press {
@@ -373,6 +375,7 @@ private:
     void offerSteady(const FrameTones& tones, char frameKey, bool* offered, Q24FrameScore* offerScore) const;
     double powerAt(uint64_t frame, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
+    double noteHarmonicOf(const Q24FrameRun& run, int lowBin) const;
     void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;
     Complex turnOver(uint64_t first, uint64_t last, int bin, double* magnitudes) const;
     double coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const;
@@ -452,7 +455,9 @@ private:
     uint32_t silentRow = FRAME_BLOCKS;
     uint64_t silentRowEnd = 0;
     enum { HISTORY = 256 };
-    Complex toneHistory[HISTORY][8] = {};  // each frame's DFT of the eight tones
+    // Each frame's DFT of the eight tones and of the low group's second harmonics.
+    enum { HISTORY_BINS = 12 };
+    Complex toneHistory[HISTORY][HISTORY_BINS] = {};
 
     Q24PressTracker tracker;        // frames that pass every check
     // Per key, in KeypadKeys' order: frames that pass all but share, guard and a weak rival.

@@ -7,7 +7,8 @@
 // loud). Prints one JSON object: the presses found, and, for each run of frames
 // long enough for a press, the check that refused it (or "passed") and its
 // frames' mean measures, whether it was a steady press's run, and each tone's
-// offset (held_hz) and coherence over the whole run; with EXPECTED (a file of
+// offset (held_hz) and coherence over the whole run, and its low tone's second
+// harmonic locked to it (note); with EXPECTED (a file of
 // "KEY START END" lines, in samples), for each expected press the count of its
 // frames that passed or failed each check, for the frames whose strongest pair
 // was the key and for all.
@@ -97,11 +98,11 @@ int main(int argc, char** argv) {
         const Q24RunVerdict& r = runs[k];
         double n = r.frames;
         std::printf("%s[\"%c\",%llu,%llu,\"%s\",{\"frames\":%u,\"share\":%.3f,\"guard\":%.3f,\"rival\":%.3f,"
-                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f],\"spread_hz\":[%.1f,%.1f],\"edges\":[%.4f,%.4f,%.4f,%.4f],\"steady\":%s,\"held_hz\":[%.2f,%.2f],\"coherence\":[%.3f,%.3f]}]",
+                    "\"voiced\":%.4f,\"offset_hz\":[%.1f,%.1f],\"spread_hz\":[%.1f,%.1f],\"edges\":[%.4f,%.4f,%.4f,%.4f],\"steady\":%s,\"held_hz\":[%.2f,%.2f],\"coherence\":[%.3f,%.3f],\"note\":%.4f}]",
                     k ? "," : "", r.key, (unsigned long long)r.startSample, (unsigned long long)r.endSample,
                     q24CheckName(r.check), r.frames, r.total.share / n, r.total.guard / n, r.total.rival / n,
                     r.total.meanVoicing(), r.total.offset[0] / n, r.total.offset[1] / n, spread(r, 0), spread(r, 1), r.edges[0], r.edges[1], r.edges[2], r.edges[3], r.steady ? "true" : "false",
-                    r.heldOffset[0], r.heldOffset[1], r.coherence[0], r.coherence[1]);
+                    r.heldOffset[0], r.heldOffset[1], r.coherence[0], r.coherence[1], r.noteHarmonic);
     }
     std::printf("],\"expected\":[");
     uint64_t frameLength = uint64_t(Q24Detector::FRAME_BLOCKS / 2) * detector.frameStep();

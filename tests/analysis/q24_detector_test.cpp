@@ -648,3 +648,47 @@ TEST(Q24Detector, HarmonicsBesideAKeyOnNominal) {
         }
     }
 }
+
+// F5 and F#6 lie within 0.2 % of key 3's tones. Played as notes, F5 with its
+// second harmonic (8 dB down) among the chord's other notes (F3 and C7, which
+// leave the pair under half the energy), they are no key; the same chord of
+// pure sines is one (nothing tells it from a key), and so is key 3 alone,
+// clipped at full scale (its own harmonics), under the chord's other notes and
+// under a voice.
+struct ChordCase {
+    const char* what;
+    double low, high, amplitude, harmonic;  // the pair (Hz), each's amplitude, the low one's second harmonic's
+    bool others, voice;
+    const char* keys;
+};
+
+const ChordCase chordCases[] = {
+    {"F5 with its harmonic and F#6 among the chord's notes", 698.46, 1479.98, 8, 3.2, true, false, ""},
+    {"the chord of pure sines", 698.46, 1479.98, 8, 0, true, false, "3"},
+    {"key 3 alone", 697, 1477, 8, 0, false, false, "3"},
+    {"key 3 clipped", 697, 1477, 100, 0, false, false, "3"},
+    {"key 3 under the chord's other notes", 697, 1477, 8, 0, true, false, "3"},
+    {"key 3 under a voice", 697, 1477, 8, 0, false, true, "3"},
+};
+
+TEST(Q24Detector, ANotesHarmonicAmongOtherSounds) {
+    for (const ChordCase& c : chordCases) {
+        const size_t start = 1200, end = 1840;  // 80 ms
+        std::vector<std::vector<double>> parts = {{c.low, c.amplitude, start, end}, {c.high, c.amplitude, start, end},
+                                                  {2 * c.low, c.harmonic, start, end}};
+        if (c.others) {
+            parts.push_back({174.61, 16, start, end});
+            parts.push_back({2093.0, 6, start, end});
+        }
+        std::vector<double> values = sines(3200, parts);
+        if (c.voice) {
+            addVoice(values, 500, 8);
+            addVoice(values, 1000, 6);
+        }
+        Verdicts v = verdictsOf(values);
+        EXPECT_EQ(v.keys, c.keys) << c.what;
+        if (*c.keys == 0) {
+            EXPECT_TRUE(has(v.runChecks, Q24_PRESS_NOTE)) << c.what;
+        }
+    }
+}
