@@ -69,9 +69,10 @@ const double HELD_SHARE = 0.5;
 const double HELD_TOLERANCE = 0.009;
 const double HELD_COHERENCE = 0.9;
 // ... nor a low tone whose second harmonic, added up in step with it over the
-// press (q24_note_harmonic.h), holds NOTE_HARMONIC of its power: on the tuning
-// half the frame presses of music that a note of F5 made key 3 held 0.15 and
-// 0.2, keys under speech and music 0.08 or more in 9 of 73,000.
+// press (q24_note_harmonic.h), holds NOTE_HARMONIC of its power: a note's
+// timbre. On the tuning half the frame presses of music that F5 and F#6 made
+// key 3 held 0.15 and 0.2; below 0.08 the keys under music that the rule
+// would refuse grow fast (from 9 there to 38 at 0.05).
 const double NOTE_HARMONIC = 0.08;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
 const double PRESS_VOICING = 0.03;

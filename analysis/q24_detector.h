@@ -67,7 +67,12 @@
 //     hold under half the energy, neither held steadily (coherence 0.9, as the
 //     steady press measures it) more than 0.9 % off nominal (a note of music
 //     that passes as a key's tone beside another is a sine of its own pitch, a
-//     key's tone that other sounds pull as far off loses its coherence). A clean press
+//     key's tone that other sounds pull as far off loses its coherence), nor
+//     the low tone's second harmonic, its frames added up along twice the
+//     tone's own turn (q24_note_harmonic.h), at 0.08 of the tone's power so
+//     added (a note's timbre: music's F5 and F#6 lie within 0.2 % of key 3's
+//     tones and pass every other test; a key's tone is pure, and music under
+//     a key seldom holds a sine in step with it at twice its frequency). A clean press
 //     (share 0.6 or more, guard 0.25 or less: a key, through a codec as a rule,
 //     whose frame edges spoil single frames' frequency and add weak harmonics)
 //     may spread 20 Hz and reach voicing 0.06. The tones must start and stop
@@ -185,17 +190,20 @@
 //     or extra key;
 //   - talk-off: no press in 2.1 hours of Festival and espeak-ng speech at its
 //     level and 12 dB louder (clipped) at 8 kHz; one at 44.1 kHz, 6 dB louder; music that plays a key's two tones on nominal (a fifth and more
-//     apart, as F5 and F#6 make key 3), starting together, still passes, and so
-//     does a note held into or out of a press on nominal (in 3.75 h of music
-//     from nine game-music packages 6 / 5 / 6 presses at 8 kHz and 4 / 4 / 3 at
-//     44.1 kHz at its level, +6 and +12 dB);
+//     apart, as F5 and F#6 make key 3), starting together, still passes where
+//     the low note's second harmonic is weak (a pure note, or one of odd
+//     harmonics: the third, 2095 Hz, no bin watches), and so does a note held
+//     into or out of a press on nominal (in 3.75 h of music from nine
+//     game-music packages 5 / 5 / 6 presses at 8 kHz and 4 / 4 / 3 at 44.1 kHz
+//     at its level, +6 and +12 dB; 6 / 5 / 6 before the note's harmonic was
+//     checked);
 //   - keys under speech and music: 99.2 % where the speech is weaker than the
-//     tones, 90.8 % up to 5 dB stronger, 71.5 % 5-10 dB stronger (0.07 % wrong
+//     tones, 90.7 % up to 5 dB stronger, 71.5 % 5-10 dB stronger (0.07 % wrong
 //     or extra: a harmonic that holds another tone of the key's group on
 //     nominal, outweighing the key's own, gives that pair's key), where it
 //     fills the tones' own bins so that neither measure finds them on nominal,
 //     or no run of the key's frames forms; keys of 100 ms at -20 dBFS 95.7 %
-//     (0.10 %); AMR-NB at 4.75 kbit/s loses about one
+//     (0.097 %); AMR-NB at 4.75 kbit/s loses about one
 //     press in 130 (one in 50 without the short press), GSM and AMR-NB at
 //     12.2 kbit/s one in 768, Opus at 8 kbit/s two (a codec frame that leaves
 //     one tone 20 dB under the other and a rival stronger breaks the short
