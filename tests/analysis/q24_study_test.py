@@ -59,6 +59,14 @@ def main():
             faults.append("%s: no material" % name)
         elif row["right"] < floor or row["bad"]:
             faults.append("%s: %.3f right (floor %.2f), %d wrong or extra" % (name, row["right"], floor, row["bad"]))
+    # The rules' tool finds the keys the study scores right, from the same runs.
+    rules = subprocess.run([sys.executable, os.path.join(BENCH, "q24_rules.py"), "--probe", args.probe, "--half", "all"] +
+                           [a for kind in ("speech", "music", "keys", "level_keys") for a in ("--material", material + ":" + kind)],
+                           check=True, capture_output=True, text=True).stdout
+    found = int(rules.split(" false presses, ")[1].split(" keys found")[0])
+    right = sum(round(figures[kind]["both"]["right"] * figures[kind]["both"]["keys"]) for kind in KEY_FLOORS if "both" in figures[kind])
+    if found != right:
+        faults.append("q24_rules.py finds %d keys, the study %d right" % (found, right))
     for fault in faults:
         print("FAULT " + fault)
     return 1 if faults else 0
