@@ -19,30 +19,18 @@ in FILE (made on the first call, read on the next).
 import argparse
 import json
 import os
-import subprocess
 import sys
-import wave
 from concurrent.futures import ThreadPoolExecutor
 
-LEVELS = (0, 6, 12)
+from q24_study import LEVELS, probe
+
 CARRIERS = ("speech", "music")
 
 
-def probe(exe, path, gain):
-    with wave.open(path, "rb") as w:
-        rate = w.getframerate()
-        data = w.readframes(w.getnframes())
-    result = subprocess.run([exe, str(rate), str(gain)], input=data, capture_output=True)
-    if result.returncode != 0:
-        sys.exit("q24_probe failed on %s: %s" % (path, result.stderr.decode()))
-    out = json.loads(result.stdout)
-    return rate, out["presses"], out["runs"]
-
-
-def passed_runs(rate, presses, runs):
+def passed_runs(out):
     """The runs that passed and were given as presses, each as a dict of its measures."""
-    starts = {(p[0], p[1]) for p in presses}
-    return [dict(key=x[0], start=x[1], end=x[2], rate=rate, **x[4]) for x in runs
+    starts = {(p[0], p[1]) for p in out["presses"]}
+    return [dict(key=x[0], start=x[1], end=x[2], rate=out["rate"], **x[4]) for x in out["runs"]
             if x[3] == "passed" and (x[0], x[1]) in starts]
 
 
@@ -57,8 +45,9 @@ def collect(args):
         jobs += [(folder, kind, e, g) for g in gains for e in entries]
     with ThreadPoolExecutor(args.jobs) as pool:
         results = pool.map(lambda j: probe(args.probe, os.path.join(j[0], j[2]["file"]), j[3]), jobs)
-        for (folder, kind, e, gain), (rate, presses, runs) in zip(jobs, results):
-            found = passed_runs(rate, presses, runs)
+        for (folder, kind, e, gain), out in zip(jobs, results):
+            found = passed_runs(out)
+            rate = out["rate"]
             if kind in CARRIERS:
                 false_runs += [dict(r, file=e["file"], gain=gain) for r in found]
                 continue
