@@ -71,7 +71,7 @@ const double HELD_COHERENCE = 0.9;
 // ... nor a low tone whose second harmonic, added up in step with it over the
 // press (q24_note_harmonic.h), holds NOTE_HARMONIC of its power: a note's
 // timbre. On the tuning half the frame presses of music that F5 and F#6 made
-// key 3 held 0.15 and 0.2; below 0.08 the keys under music that the rule
+// key 3 held 0.15 and 0.2; below 0.08 the keys under speech and music it
 // would refuse grow fast (from 9 there to 38 at 0.05).
 const double NOTE_HARMONIC = 0.08;
 const double PRESS_FREQUENCY_SPREAD = 12; // Hz, standard deviation of the frames' offsets
