@@ -145,6 +145,10 @@ const double SHORT_LOW_OVER_HIGH = 14;  // dB
 const double SHORT_EDGE = 0.5;
 const double SHORT_EDGES = 0.1;
 const double SHORT_MOST_FRAMES = 10;
+// A frame whose weaker tone is 20 dB or more under the stronger gives the run
+// no key (bridged): GSM leaves a key's high tone 22 dB under its low for one
+// of its frames, another high tone the strongest there.
+const double SHORT_ONE_TONE = 0.01;
 // A steady press's tone held on nominal, judged without measuring its offset:
 // speech's harmonic in the tone's bin beats against it frame by frame and
 // pulls the one sine's turn off (keys lost so held a median of 0.26 % off on
@@ -174,6 +178,10 @@ const double NOMINAL_OWN = 0.3;
 const double NOMINAL_EDGE_HELD = 0.7;    // of the tone's power within, a frame off an end
 const double NOMINAL_EDGE_ALONE = 0.05;  // ... while the other tone is under this there
 const double NOMINAL_VOICING = 0.1;  // (PRESS_VOICING elsewhere)
+// A passed run of a key whose tones held at this share of their power within it
+// through every frame since the key's latest press goes on with that press.
+const double CONTINUED = 0.1;
+const double CONTINUED_PHASE = 1.0;  // radians
 // Digital silence, a lost packet played as zeros: sub-blocks whose mean square is
 // under -100 dB of full scale, 10 ms of them in a row (Q24PressTracker bridges it).
 const double SILENT_MEAN_SQUARE = 1e-10;
@@ -333,6 +341,7 @@ void Q24Detector::reset() {
     for (Q24PressTracker& steady : steadyTrackers) steady.reset();
     shortTracker.reset();
     candidates.clear();
+    std::fill(lastPressFrame, lastPressFrame + KEYS, 0);
     completed.clear();
 }
 
@@ -637,7 +646,59 @@ void Q24Detector::log(const Q24FrameRun& run, Q24Check check, bool steady, const
         verdict.noteHarmonic = noteHarmonicOf(run, bins[0]);
         runLog->push_back(verdict);
     }
-    if (check == Q24_PASSED) candidates.push_back({press, run.firstFrame, run.lastFrame, run.frames, steady});
+    if (check == Q24_PASSED && !continuesPress(run))
+        candidates.push_back({press, run.firstFrame, run.lastFrame, run.frames, steady});
+}
+
+// Whether a passed run goes on with the latest press of its key: both tones held
+// in every frame between them at CONTINUED of their power within the run, and
+// each in the phase its turn over the press's last frames and the run carries
+// it to (within CONTINUED_PHASE). Speech or music over a key may spoil more
+// frames than a press bridges, and the key's second piece would count as a
+// second press; a pause between two presses, of 30 ms or more, leaves a frame
+// with next to none of the tones, or where other sounds fill the tones' bins
+// there, a new press starts at a phase of its own. A press still held back
+// takes the run's end; one already given keeps its own.
+bool Q24Detector::continuesPress(const Q24FrameRun& run) {
+    double expected[2];
+    int bins[2];
+    tonesOf(run.key, expected, bins);
+    uint64_t latest = blocks / 2 - 1;
+    uint64_t end = lastPressFrame[keyIndexOf(bins)];
+    Candidate* held = nullptr;
+    for (Candidate& c : candidates)
+        if (c.press.key == run.key && c.lastFrame < run.firstFrame && (!held || c.lastFrame > held->lastFrame)) held = &c;
+    if (held) end = held->lastFrame + 1;
+    const uint64_t ends = FRAME_BLOCKS / 2;  // frames either side whose phases are compared: one frame's length
+    bool continued = end >= ends && end <= run.firstFrame && latest - (end - ends) < HISTORY;
+    for (int g = 0; g < 2 && continued; ++g) {
+        double within = 0;
+        for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += powerAt(f, bins[g]);
+        within /= double(run.lastFrame - run.firstFrame + 1);
+        for (uint64_t f = end; f < run.firstFrame && continued; ++f) continued = powerAt(f, bins[g]) >= CONTINUED * within;
+        Complex before = turnOver(end - ends, end - 1, bins[g], nullptr), after = turnOver(run.firstFrame, run.lastFrame, bins[g], nullptr);
+        double angle = std::atan2(before.im + after.im, before.re + after.re);
+        Complex sum[2] = {{0, 0}, {0, 0}};
+        for (uint64_t k = 0; k < ends; ++k) {
+            const uint64_t at[2] = {end - ends + k, std::min(run.firstFrame + k, run.lastFrame)};
+            for (int side = 0; side < 2; ++side) {
+                const Complex& v = toneHistory[at[side] % HISTORY][bins[g]];
+                double turned = angle * (double(at[side]) - double(end));
+                double c = std::cos(turned), s = std::sin(turned);
+                sum[side].re += v.re * c + v.im * s;
+                sum[side].im += v.im * c - v.re * s;
+            }
+        }
+        double apart = std::atan2(sum[1].im * sum[0].re - sum[1].re * sum[0].im, sum[1].re * sum[0].re + sum[1].im * sum[0].im);
+        continued = continued && std::fabs(apart) <= CONTINUED_PHASE;
+    }
+    if (!continued) return false;
+    if (held) {
+        held->press.endSample = std::max(held->press.endSample, (run.lastFrame + 1) * frameStep() - frameStep());
+        held->lastFrame = run.lastFrame;
+        held->frames += run.frames;
+    }
+    return true;
 }
 
 void Q24Detector::emit(const Q24FrameRun& run) {
@@ -811,6 +872,10 @@ bool Q24Detector::shortFrame(const FrameTones& tones, Q24FrameScore& score) cons
     double length = double(FRAME_BLOCKS) * blockLength;
     double floorPower = keyFloorPower();
     if (!(power[0] >= floorPower && power[1] >= floorPower)) return false;
+    // A codec frame that all but drops one tone holds one tone, not a key: the
+    // strongest of that group is then whatever is left there, and its pair
+    // would break the run of the key's frames around it.
+    if (!(std::fmin(power[0], power[1]) >= SHORT_ONE_TONE * std::fmax(power[0], power[1]))) return false;
     score.share = (power[0] + power[1]) * 2 / length / frameEnergy;
     if (!(score.share >= SHORT_SHARE)) return false;
     double guard = guardPower();
@@ -923,7 +988,14 @@ void Q24Detector::settle(bool all) {
     uint64_t open = earliestOpenFrame();
     size_t released = 0;
     while (released < candidates.size() && (all || candidates[released].lastFrame < open)) {
-        if (candidates[released].press.key != 0) completed.push_back(candidates[released].press);
+        const Candidate& given = candidates[released];
+        if (given.press.key != 0) {
+            completed.push_back(given.press);
+            double expected[2];
+            int bins[2];
+            tonesOf(given.press.key, expected, bins);
+            lastPressFrame[keyIndexOf(bins)] = given.lastFrame + 1;
+        }
         ++released;
     }
     candidates.erase(candidates.begin(), candidates.begin() + released);

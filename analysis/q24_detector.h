@@ -393,6 +393,7 @@ private:
     void edgesOf(const Q24FrameRun& run, double edge[2][2], double& before, double& after) const;
     uint64_t startOf(uint64_t firstFrame) const;
     void log(const Q24FrameRun& run, Q24Check check, bool steady, const double edge[2][2]);
+    bool continuesPress(const Q24FrameRun& run);
     void emitSteady(const Q24FrameRun& run);
     bool shortFrame(const FrameTones& tones, Q24FrameScore& score) const;
     // The power on the bin of a tone at the quietest level a key may have
@@ -473,6 +474,7 @@ private:
     Q24FrameScore offerScore[KEYS];  // the frame's measures of each key it offers them
     Q24PressTracker shortTracker;    // frames whose strongest pair holds most of their energy (emitShort)
     std::vector<Candidate> candidates;  // presses not yet given out, until no open run can overlap them
+    uint64_t lastPressFrame[KEYS] = {};  // per key, one past the last frame of its latest press given (0: none)
     std::vector<Q24Press> completed;
     std::vector<Q24FrameVerdict>* frameLog = nullptr;
     std::vector<Q24RunVerdict>* runLog = nullptr;

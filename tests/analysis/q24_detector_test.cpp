@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/tone_tables.h"
 #include "tests/analysis/q24_signals.h"
 
 namespace {
@@ -409,9 +410,12 @@ TEST(Q24Detector, LevelStepsBetweenCodecFrames) {
 // the next while frequency and phase hold: few frames pass one by one (halves,
 // twist), the run as a whole is the key, wherever it falls on the frames. GSM
 // may also all but drop one tone for a frame and take it up again at another
-// phase (highTurn: added to the high tone's phase from that part on).
+// phase (highTurn: added to the high tone's phase from that part on), with
+// the next high tone of the keypad's row the stronger there (neighbourDbfs,
+// 0 for none), whose pair must not break the key's run.
 struct LevelSwapCase {
     double ms[3], lowDbfs[3], highDbfs[3], highTurn[3];
+    double neighbourDbfs[3] = {0, 0, 0};
 };
 
 const LevelSwapCase levelSwapCases[] = {
@@ -422,6 +426,7 @@ const LevelSwapCase levelSwapCases[] = {
     {{20, 15, 15}, {-14, -14, -14}, {-16, -38, -16}, {0, 0, M_PI}},
     {{25, 15, 10}, {-14, -14, -14}, {-20, -38, -12}, {0, 0, M_PI}},
     {{25, 15, 10}, {-14, -14, -14}, {-16, -38, -16}, {0, 0, M_PI}},
+    {{15, 20, 17.5}, {-14, -14, -14}, {-14, -40, -14}, {0, 0, 0}, {0, -37, 0}},
 };
 
 TEST(Q24Detector, LevelSwapsBetweenCodecFrames) {
@@ -430,14 +435,18 @@ TEST(Q24Detector, LevelSwapsBetweenCodecFrames) {
             for (double shift : {0.0, 1.25, 2.5, 3.75}) {
                 double low, high;
                 keyFrequencies(key, low, high);
+                int column = int(std::find(KeypadFrequencies + 4, KeypadFrequencies + 8, uint32_t(high)) - KeypadFrequencies) - 4;
+                double neighbour = KeypadFrequencies[4 + (column + 1) % 4];
                 Signal signal(RATE);
                 signal.appendSilence(800 + size_t(shift * RATE / 1000));
                 size_t at = 0;
                 for (int p = 0; p < 3; ++p) {
                     size_t n = size_t(c.ms[p] * RATE / 1000);
                     double time = double(at) / RATE;
-                    signal.appendTones(n, {{low, amplitudeOfDbfs(c.lowDbfs[p]), 2 * M_PI * low * time},
-                                           {high, amplitudeOfDbfs(c.highDbfs[p]), 2 * M_PI * high * time + c.highTurn[p]}});
+                    std::vector<Tone> tones = {{low, amplitudeOfDbfs(c.lowDbfs[p]), 2 * M_PI * low * time},
+                                               {high, amplitudeOfDbfs(c.highDbfs[p]), 2 * M_PI * high * time + c.highTurn[p]}};
+                    if (c.neighbourDbfs[p] != 0) tones.push_back({neighbour, amplitudeOfDbfs(c.neighbourDbfs[p]), 0});
+                    signal.appendTones(n, tones);
                     at += n;
                 }
                 signal.appendSilence(800);
@@ -691,4 +700,39 @@ TEST(Q24Detector, ANotesHarmonicAmongOtherSounds) {
             EXPECT_TRUE(has(v.runChecks, Q24_PRESS_NOTE)) << c.what;
         }
     }
+}
+
+// A key of 150 ms under a burst of a voice's harmonics (150 Hz, the 2nd to the
+// 20th, 12 dB above each tone) from 50 ms in: the frames under it fail and more
+// of them than a press bridges, but the key's tones go on through them, so the
+// pieces either side are one press. The same pieces around a pause of 40 ms
+// under the burst, the second starting at a phase of its own as a new press
+// does, are two presses.
+struct BurstCase {
+    double burstMs;
+    bool pause;    // the tones stop under the burst
+    double phase;  // added to both tones after the burst
+    const char* keys;
+};
+
+const BurstCase burstCases[] = {
+    {40, false, 0, "5"},
+    {60, false, 0, "5"},
+    {40, true, M_PI / 2, "55"},
+    {40, true, M_PI, "55"},
+};
+
+TEST(Q24Detector, AKeyHeldThroughABurstIsOnePress) {
+    for (const BurstCase& c : burstCases)
+        for (size_t shift : {0, 10, 20, 30}) {
+            const size_t start = 800 + shift, end = start + 1200, from = start + 400, to = from + size_t(c.burstMs * RATE / 1000);
+            std::vector<std::vector<double>> parts;
+            for (int h = 2; h <= 20; ++h) parts.push_back({150.0 * h, 20, double(from), double(to)});
+            std::vector<double> values = sines(3200, parts);
+            for (size_t n = start; n < end; ++n) {
+                if (c.pause && n >= from && n < to) continue;
+                for (double f : {770.0, 1336.0}) values[n] += 5 * std::sin(2 * M_PI * f * n / RATE + (n >= to ? c.phase : 0));
+            }
+            EXPECT_EQ(verdictsOf(values).keys, c.keys) << c.burstMs << " ms burst" << (c.pause ? " over a pause" : "") << ", shifted " << shift;
+        }
 }
