@@ -150,7 +150,11 @@
 //     the steady press takes. A third Q24PressTracker joins the frames whose
 //     strongest pair is at the floor of 1 in both groups and holds 60 % of the
 //     frame's energy, whatever its rival, frequency, halves and twist (a tone
-//     of 20 ms gives four such frames at most; five make a run). The run is
+//     of 20 ms gives four such frames at most; five make a run), its weaker
+//     tone no more than 20 dB under the stronger: a frame so far apart holds
+//     one tone and gives no key, bridged (GSM left a key's high tone 22 dB
+//     under its low for one of its frames, another high tone the strongest
+//     there, and that pair's key broke the run). The run is
 //     judged as a whole (Q24Detector::emitShort): 10 frames or fewer (the runs
 //     of music that get there are notes of 8 to 21 frames; a 50 ms tone gives
 //     nine or ten), guard 0.25 as a mean; from the tones' powers summed over
@@ -168,6 +172,17 @@
 //     at more than 0.1 (a codec smears a key's start over about 0.3 of it, the
 //     runs of speech and music that pass the rest hold 0.16 to 0.3 at both
 //     ends). Its presses rank as steady presses.
+//   - A press continued: speech or music over a key may spoil more of its
+//     frames than a press bridges, and the key's second piece would count as
+//     a second press (on the tuning half 31 of the 57 wrong or extra keys of
+//     100 ms at -20 dBFS). A passed run of a key whose tones held, in every
+//     frame since the key's latest press, at 0.1 or more of their power within
+//     the run, each in the phase that its turn over the press's last frames and
+//     the run carries it to (within 1 radian), goes on with that press: one
+//     still held back takes the run's end, one already given keeps its own. A
+//     pause of 30 ms or more between two presses leaves a frame with next to
+//     none of the tones; where another sound fills the tones' bins there, the
+//     new press starts at a phase of its own.
 //   - A press starts 5 ms after its first frame's start and ends 5 ms before its
 //     last frame's end.
 //
@@ -189,7 +204,10 @@
 //     noise's), about 99 % at 0 dB (at least 98 of every 100), never a wrong
 //     or extra key;
 //   - talk-off: no press in 2.1 hours of Festival and espeak-ng speech at its
-//     level and 12 dB louder (clipped) at 8 kHz; one at 44.1 kHz, 6 dB louder; music that plays a key's two tones on nominal (a fifth and more
+//     level and 12 dB louder (clipped) at 8 kHz; one at 44.1 kHz, 6 dB louder
+//     (a voice's pair passing as key 9 over 5 frames, 1.0 % off the ratio 7:4
+//     over the press, whose frames' own offsets put it past the voicing's
+//     window of 1.2 %, so that no voicing was measured); music that plays a key's two tones on nominal (a fifth and more
 //     apart, as F5 and F#6 make key 3), starting together, still passes where
 //     the low note's second harmonic is weak (a pure note, or one of odd
 //     harmonics: the third, 2095 Hz, no bin watches), and so does a note held
@@ -203,17 +221,20 @@
 //     nominal, outweighing the key's own, gives that pair's key), where it
 //     fills the tones' own bins so that neither measure finds them on nominal,
 //     or no run of the key's frames forms; keys of 100 ms at -20 dBFS 95.7 %
-//     (0.097 %); AMR-NB at 4.75 kbit/s loses about one
-//     press in 130 (one in 50 without the short press), GSM and AMR-NB at
-//     12.2 kbit/s one in 768, Opus at 8 kbit/s two (a codec frame that leaves
-//     one tone 20 dB under the other and a rival stronger breaks the short
-//     press's run; the tone's first 20 ms smeared off frequency and under 60 %
-//     of the energy leaves it four frames); on 2,304 presses more each (tone
+//     (0.05 % wrong or extra, 0.10 % before a press was continued); AMR-NB at
+//     4.75 kbit/s loses about one press in 130 (one in 50 without the short
+//     press), AMR-NB at 12.2 kbit/s one in 768 (the codec's first key, its low
+//     tone 2.2 % off over the run), GSM none (one before a frame far apart
+//     gave no key), Opus at 8 kbit/s two (the tone's first 20 ms smeared off
+//     frequency and under 60 % of the energy leaves it four frames); on 2,304
+//     presses more each (tone
 //     sets of other seeds, bench/q24_material.py --codec-seeds 5-16) GSM
 //     every one, AMR-NB 12.2 every one, Opus 8 all but two, AMR-NB 4.75 all
 //     but 17; µ-law with 5 % of its 20 ms frames
 //     lost (zeros) about one in 130, tones of 50 ms that two lost frames leave
-//     10 ms of (README, "Two detectors", has the figures).
+//     10 ms of; about one in 80 where the receiver conceals the loss as G.711's
+//     appendix does (bench/q24_material.py): a loss at a key's start repeats
+//     the pause before it (README, "Two detectors", has the figures).
 // A press is reported once it has ended, 35 ms after its last frame (or at
 // finish()). Rates below 4000 Hz cannot carry 1633 Hz: setRate refuses them; a
 // harmonic at or above 0.45 times the rate is not checked. Per sample at the

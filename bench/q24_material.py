@@ -383,22 +383,82 @@ CODECS = [
                  ["ffmpeg", "-v", "error", "-y", "-i", "{t}.spx", "-ar", "8000", "-c:a", "pcm_s16le", "{o}"]]),
     ("mp3-16", [["ffmpeg", "-v", "error", "-y", "-i", "{i}", "-c:a", "libmp3lame", "-b:a", "16k", "{t}.mp3"],
                 ["ffmpeg", "-v", "error", "-y", "-i", "{t}.mp3", "-ar", "8000", "-c:a", "pcm_s16le", "{o}"]]),
-    ("mulaw-loss-5", None),
+    ("mulaw-loss-5", lambda x, rate, seed: mulaw_with_loss(x, rate, seed)),
+    ("mulaw-loss-5-concealed", lambda x, rate, seed: mulaw_with_loss(x, rate, seed, conceal=True)),
 ]
 
 
-def mulaw_with_loss(x, rate, seed):
-    """G.711 µ-law, then 5 % of its 20 ms frames lost (silence in their place)."""
+def mulaw_with_loss(x, rate, seed, conceal=False):
+    """G.711 µ-law, then 5 % of its 20 ms frames lost: silence in their place, or
+    with conceal, what a receiver's concealment plays there (conceal_losses)."""
     mu = 255
     y = np.sign(x) * np.log1p(mu * np.abs(np.clip(x, -1, 1))) / np.log1p(mu)
     y = np.round(y * 127) / 127
     y = np.sign(y) * np.expm1(np.abs(y) * np.log1p(mu)) / mu
     frame = rate // 50
     rng = random.Random(seed)
-    for start in range(0, len(y), frame):
-        if rng.random() < 0.05:
-            y[start:start + frame] = 0
+    lost = [start for start in range(0, len(y), frame) if rng.random() < 0.05]
+    if conceal:
+        return conceal_losses(y, lost, frame, rate)
+    for start in lost:
+        y[start:start + frame] = 0
     return y
+
+
+def conceal_losses(y, lost, frame, rate):
+    """Lost frames filled as G.711's packet loss concealment (Appendix I) does it:
+    the last pitch period found in what was received (by autocorrelation, 5 to
+    15 ms) repeated, one period for the first 10 ms of a loss, two for the next,
+    then three; from 10 ms on the level falls by a fifth every 10 ms (silence
+    after 60 ms); a quarter period overlapped and added where the loss starts,
+    and where speech comes back a quarter period plus 4 ms for every 10 ms lost
+    after the first (10 ms at most)."""
+    out = y.copy()
+    ms = rate // 1000
+    lost = set(lost)
+    start = 0
+    while start < len(out):
+        if start not in lost:
+            start += frame
+            continue
+        end = start
+        while end in lost:
+            end += frame
+        end = min(end, len(out))
+        history = out[max(0, start - 48 * ms):start]
+        if len(history) < 35 * ms:
+            out[start:end] = 0
+            start = end
+            continue
+        window = history[-20 * ms:]
+        best, period = -np.inf, 5 * ms
+        for lag in range(5 * ms, 15 * ms + 1):
+            earlier = history[-20 * ms - lag:-lag]
+            score = np.dot(window, earlier) / np.sqrt(np.dot(earlier, earlier) + 1e-12)
+            if score > best:
+                best, period = score, lag
+        overlap = period // 4
+        length = end - start
+        tail = 10 * ms
+        synthetic = np.zeros(length + overlap + tail)
+        for n in range(len(synthetic)):
+            t = n - overlap  # from the loss's start
+            periods = 1 if t < 10 * ms else 2 if t < 20 * ms else 3
+            buffer = history[-periods * period:]
+            synthetic[n] = buffer[t % len(buffer)]
+        gain = np.clip(1 - 0.2 * (np.arange(-overlap, length + tail) - 10 * ms) / (10 * ms), 0, 1)
+        gain[np.arange(-overlap, length + tail) < 10 * ms] = 1
+        synthetic *= gain
+        ramp = np.linspace(0, 1, overlap, endpoint=False)
+        if overlap:
+            out[start - overlap:start] = out[start - overlap:start] * (1 - ramp) + synthetic[:overlap] * ramp
+        out[start:end] = synthetic[overlap:overlap + length]
+        back = min(overlap + 4 * ms * max(0, length // (10 * ms) - 1), 10 * ms, len(out) - end)
+        if back > 0:
+            ramp = np.linspace(0, 1, back, endpoint=False)
+            out[end:end + back] = synthetic[overlap + length:overlap + length + back] * (1 - ramp) + out[end:end + back] * ramp
+        start = end
+    return out
 
 
 def make_codec(out, name, steps, level, tone_ms, seed, half):
@@ -407,8 +467,8 @@ def make_codec(out, name, steps, level, tone_ms, seed, half):
     base = "codec_%s_%d_%d_%d.wav" % (name, -level, tone_ms, seed)
     src = os.path.join(out, "src", base)
     dst = os.path.join(out, base)
-    if steps is None:
-        write_wav(dst, rate, mulaw_with_loss(x, rate, seed))
+    if callable(steps):
+        write_wav(dst, rate, steps(x, rate, seed))
     else:
         write_wav(src, rate, x)
         for step in steps:

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Tone sets of 50 ms keys through sox's GSM and AMR-NB and ffmpeg's libopus,
-made here at test time (bench/q24_material.py's make_codec), each set 96 keys.
+"""Tone sets of 50 ms keys through sox's GSM and AMR-NB, ffmpeg's libopus and
+µ-law with lost frames concealed, made here at test time (bench/q24_material.py's
+make_codec), each set 96 keys.
 
 A codec changes a tone's level from one of its 20 ms frames to the next, so a
 50 ms key keeps few frames that pass one by one; these sets each hold such keys
@@ -22,13 +23,16 @@ import q24_study  # noqa: E402
 # codec, level (dBFS per tone), tone and pause (ms), the set's seed, keys right of 96
 # (before the short press: 95, 90 and 94; the GSM sets of seeds 7 and 15 each
 # hold a key whose high tone GSM all but drops for a frame and takes up again
-# at another phase, 95 right before the short press judged a tone across that)
+# at another phase, 95 right before the short press judged a tone across that;
+# of the concealed losses' set, five keys lose their start to a lost frame
+# that repeats the pause before them)
 CASES = [
     ("gsm", -10, 50, 1, 96),
     ("gsm", -10, 50, 7, 96),
     ("gsm", -10, 50, 15, 96),
     ("amr-nb-4.75", -10, 50, 1, 93),
     ("opus-8", -10, 50, 1, 95),
+    ("mulaw-loss-5-concealed", -10, 50, 1, 91),
 ]
 
 

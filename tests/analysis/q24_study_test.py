@@ -23,7 +23,8 @@ BENCH = os.path.join(HERE, "..", "..", "bench")
 
 # codec: the least share of its keys right (none may be wrong or extra; GSM every key)
 CODEC_FLOORS = {"gsm": 1.0, "amr-nb-4.75": 0.98, "amr-nb-12.2": 0.99, "opus-8": 0.99, "opus-12": 0.99,
-                "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.98}
+                "g726-16": 1.0, "speex-8": 1.0, "mp3-16": 1.0, "mulaw-loss-5": 0.98,
+                "mulaw-loss-5-concealed": 0.96}
 # the least share right and the most wrong or extra of each set of keys under
 # speech and music: 100 ms keys at -20 dBFS anywhere, and the harder set
 KEY_FLOORS = {"level_keys": (0.93, 0.005), "keys": (0.83, 0.005)}
