@@ -585,6 +585,20 @@ double Q24Detector::coherenceAlong(uint64_t first, uint64_t last, int bin, doubl
     return whole > 0 ? coherent / whole : 0;
 }
 
+// The frames first to last of a bin added up, each turned back by angle per
+// frame from frame origin on.
+Q24Detector::Complex Q24Detector::sumAlong(uint64_t first, uint64_t last, int bin, double angle, uint64_t origin) const {
+    Complex sum = {0, 0};
+    for (uint64_t f = first; f <= last; ++f) {
+        const Complex& v = toneHistory[f % HISTORY][bin];
+        double turned = angle * (double(f) - double(origin));
+        double c = std::cos(turned), s = std::sin(turned);
+        sum.re += v.re * c + v.im * s;
+        sum.im += v.im * c - v.re * s;
+    }
+    return sum;
+}
+
 // A tone over the whole run against its nominal frequency: the frames added up
 // with no turn over what they would give all in phase (coherenceAlong), how
 // well the frame-to-frame turns agree (their sum over their magnitudes' sum: 1
@@ -676,21 +690,14 @@ bool Q24Detector::continuesPress(const Q24FrameRun& run) {
         for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += powerAt(f, bins[g]);
         within /= double(run.lastFrame - run.firstFrame + 1);
         for (uint64_t f = end; f < run.firstFrame && continued; ++f) continued = powerAt(f, bins[g]) >= CONTINUED * within;
+    }
+    for (int g = 0; g < 2 && continued; ++g) {
         Complex before = turnOver(end - ends, end - 1, bins[g], nullptr), after = turnOver(run.firstFrame, run.lastFrame, bins[g], nullptr);
         double angle = std::atan2(before.im + after.im, before.re + after.re);
-        Complex sum[2] = {{0, 0}, {0, 0}};
-        for (uint64_t k = 0; k < ends; ++k) {
-            const uint64_t at[2] = {end - ends + k, std::min(run.firstFrame + k, run.lastFrame)};
-            for (int side = 0; side < 2; ++side) {
-                const Complex& v = toneHistory[at[side] % HISTORY][bins[g]];
-                double turned = angle * (double(at[side]) - double(end));
-                double c = std::cos(turned), s = std::sin(turned);
-                sum[side].re += v.re * c + v.im * s;
-                sum[side].im += v.im * c - v.re * s;
-            }
-        }
-        double apart = std::atan2(sum[1].im * sum[0].re - sum[1].re * sum[0].im, sum[1].re * sum[0].re + sum[1].im * sum[0].im);
-        continued = continued && std::fabs(apart) <= CONTINUED_PHASE;
+        Complex early = sumAlong(end - ends, end - 1, bins[g], angle, end);
+        Complex late = sumAlong(run.firstFrame, std::min(run.firstFrame + ends - 1, run.lastFrame), bins[g], angle, end);
+        double apart = std::atan2(late.im * early.re - late.re * early.im, late.re * early.re + late.im * early.im);
+        continued = std::fabs(apart) <= CONTINUED_PHASE;
     }
     if (!continued) return false;
     if (held) {
@@ -875,7 +882,7 @@ bool Q24Detector::shortFrame(const FrameTones& tones, Q24FrameScore& score) cons
     // A codec frame that all but drops one tone holds one tone, not a key: the
     // strongest of that group is then whatever is left there, and its pair
     // would break the run of the key's frames around it.
-    if (!(std::fmin(power[0], power[1]) >= SHORT_ONE_TONE * std::fmax(power[0], power[1]))) return false;
+    if (!(power[0] >= SHORT_ONE_TONE * power[1] && power[1] >= SHORT_ONE_TONE * power[0])) return false;
     score.share = (power[0] + power[1]) * 2 / length / frameEnergy;
     if (!(score.share >= SHORT_SHARE)) return false;
     double guard = guardPower();

@@ -408,6 +408,7 @@ private:
     void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;
     Complex turnOver(uint64_t first, uint64_t last, int bin, double* magnitudes) const;
     double coherenceAlong(uint64_t first, uint64_t last, int bin, double angle) const;
+    Complex sumAlong(uint64_t first, uint64_t last, int bin, double angle, uint64_t origin) const;
     double coherenceAcrossDip(uint64_t first, uint64_t last, int bin, double offset) const;
     bool fittedTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     void nominalTone(const Q24FrameRun& run, int bin, double& coherence, double& agreement, double& offset) const;
