@@ -149,6 +149,10 @@ const double SHORT_MOST_FRAMES = 10;
 // no key (bridged): GSM leaves a key's high tone 22 dB under its low for one
 // of its frames, another high tone the strongest there.
 const double SHORT_ONE_TONE = 0.01;
+// Frames before a short run, up to SHORT_SMEAR_FRAMES, whose tones are the key's
+// (its groups' strongest) but hold less of the energy: a codec's smear of the
+// key's start (Opus at 8 kbit/s, 20-25 ms).
+const uint64_t SHORT_SMEAR_FRAMES = 5;
 // A steady press's tone held on nominal, judged without measuring its offset:
 // speech's harmonic in the tone's bin beats against it frame by frame and
 // pulls the one sine's turn off (keys lost so held a median of 0.26 % off on
@@ -934,12 +938,36 @@ void Q24Detector::emitShort(const Q24FrameRun& run) {
     }
     double edge[2][2], before, after;
     edgesOf(run, edge, before, after);
+    // A codec may smear a key's first 20-25 ms, its tones still their groups'
+    // strongest there but under SHORT_SHARE of the energy: the run starts late,
+    // and the start edge falls on the smear. It is measured from the smear's
+    // start instead, where the run's end is clear of the tones.
+    Q24FrameRun judged = run;
+    if (check == Q24_PASSED && before > SHORT_EDGE && after <= SHORT_EDGES) {
+        uint64_t latest = blocks / 2 - 1;
+        while (run.firstFrame - judged.firstFrame < SHORT_SMEAR_FRAMES && judged.firstFrame > 0 &&
+               latest - (judged.firstFrame - 1) < HISTORY && keyStrongestAt(judged.firstFrame - 1, bins))
+            --judged.firstFrame;
+        if (judged.firstFrame < run.firstFrame) edgesOf(judged, edge, before, after);
+    }
     // A short tone starts and stops with its run: one there a frame before or
     // after it is a longer sound, as voices and music are; a codec smears a
     // key's start or its end, not both.
     if (check == Q24_PASSED && (std::fmax(before, after) > SHORT_EDGE || std::fmin(before, after) > SHORT_EDGES))
         check = Q24_PRESS_EDGES;
-    log(run, check, true, edge);
+    log(judged, check, true, edge);
+}
+
+// Whether a frame's strongest tone of each group, at the level of a key, is the key's.
+bool Q24Detector::keyStrongestAt(uint64_t frame, const int bins[2]) const {
+    double floorPower = keyFloorPower();
+    for (int g = 0; g < 2; ++g) {
+        double own = powerAt(frame, bins[g]);
+        if (!(own >= floorPower)) return false;
+        for (int b = g * 4; b < g * 4 + 4; ++b)
+            if (b != bins[g] && powerAt(frame, b) > own) return false;
+    }
+    return true;
 }
 
 // A tone's coherence on either side of its weakest frame within the run, the

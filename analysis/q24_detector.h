@@ -171,7 +171,13 @@
 //     a frame off either end at more than half its power within, nor off both
 //     at more than 0.1 (a codec smears a key's start over about 0.3 of it, the
 //     runs of speech and music that pass the rest hold 0.16 to 0.3 at both
-//     ends). Its presses rank as steady presses.
+//     ends). Where only the start edge fails and the run's end is clear of the
+//     tones, the start edge is measured again from the first of up to 5 frames
+//     before the run whose strongest tones are the key's (at a key's level):
+//     a codec may smear a key's first 20-25 ms, its tones still the strongest
+//     there but under 60 % of the energy (GSM at -25 dBFS, two keys of the
+//     tuning half so lost); the press then starts there. Its presses rank as
+//     steady presses.
 //   - A press continued: speech or music over a key may spoil more of its
 //     frames than a press bridges, and the key's second piece would count as
 //     a second press (on the tuning half 31 of the 57 wrong or extra keys of
@@ -225,7 +231,8 @@
 //     4.75 kbit/s loses about one press in 130 (one in 50 without the short
 //     press), AMR-NB at 12.2 kbit/s one in 768 (the codec's first key, its low
 //     tone 2.2 % off over the run), GSM none (one before a frame far apart
-//     gave no key), Opus at 8 kbit/s two (the tone's first 20 ms smeared off
+//     gave no key; of the second set's tuning half 2 before the smeared start
+//     was allowed for), Opus at 8 kbit/s two (the tone's first 20 ms smeared off
 //     frequency and under 60 % of the energy leaves it four frames); on 2,304
 //     presses more each (tone
 //     sets of other seeds, bench/q24_material.py --codec-seeds 5-16) GSM
@@ -423,6 +430,7 @@ private:
     double keyFloorPower() const { return keyFloor; }
     double guardPower() const;
     void emitShort(const Q24FrameRun& run);
+    bool keyStrongestAt(uint64_t frame, const int bins[2]) const;
     void settle(bool all);
     uint64_t earliestOpenFrame() const;
     bool harmonicChecked(int low, int high, int group) const;

@@ -24,12 +24,16 @@ import q24_study  # noqa: E402
 # (before the short press: 95, 90 and 94; the GSM sets of seeds 7 and 15 each
 # hold a key whose high tone GSM all but drops for a frame and takes up again
 # at another phase, 95 right before the short press judged a tone across that;
+# the -25 dBFS set of seed 9 two whose first 20-25 ms GSM smears, their
+# tones the strongest there under 60 % of the energy, 94 right before the
+# short press measured the start edge from the smear's start;
 # of the concealed losses' set, five keys lose their start to a lost frame
 # that repeats the pause before them)
 CASES = [
     ("gsm", -10, 50, 1, 96),
     ("gsm", -10, 50, 7, 96),
     ("gsm", -10, 50, 15, 96),
+    ("gsm", -25, 50, 9, 96),
     ("amr-nb-4.75", -10, 50, 1, 93),
     ("opus-8", -10, 50, 1, 95),
     ("mulaw-loss-5-concealed", -10, 50, 1, 91),
