@@ -180,7 +180,7 @@
 //     steady presses.
 //   - A press continued: speech or music over a key may spoil more of its
 //     frames than a press bridges, and the key's second piece would count as
-//     a second press (on the tuning half 31 of the 57 wrong or extra keys of
+//     a second press (on the tuning half 31 of the 56 wrong or extra keys of
 //     100 ms at -20 dBFS). A passed run of a key whose tones held, in every
 //     frame since the key's latest press, at 0.1 or more of their power within
 //     the run, each in the phase that its turn over the press's last frames and
