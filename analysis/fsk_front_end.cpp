@@ -34,7 +34,7 @@ FskFrontEndState::FskFrontEndState(uint32_t sampleRate)
     // 5.5 / taps of the input rate.
     const double rate = rateOf(sampleRate), width = outputRate - 2 * PASSBAND;
     uint32_t taps = uint32_t(std::ceil(5.5 * rate / width)) | 1;
-    uint32_t padded = (taps + 3) / 4 * 4;
+    uint32_t padded = (taps + 7) / 8 * 8;
     std::vector<double> h(taps);
     double sum = 0;
     for (uint32_t k = 0; k < taps; ++k) {
@@ -51,8 +51,8 @@ FskFrontEndState::FskFrontEndState(uint32_t sampleRate)
     tapsRe.assign(padded, 0);
     tapsIm.assign(padded, 0);
     for (uint32_t k = 0; k < taps; ++k) {
-        tapsRe[padded - 1 - k] = h[k] / sum * std::cos(omega * k);
-        tapsIm[padded - 1 - k] = h[k] / sum * std::sin(omega * k);
+        tapsRe[padded - 1 - k] = float(h[k] / sum * std::cos(omega * k));
+        tapsIm[padded - 1 - k] = float(h[k] / sum * std::sin(omega * k));
     }
     history.assign(padded - 1 + FskPrepared::BLOCK, 0);
     // The first output ends with input sample factor - 1, its oscillator there;

@@ -44,10 +44,12 @@ struct FskFrontEndState {
     // decimating, its value at each output's last input sample, stepped from one to the next.
     double oscRe = 1, oscIm = 0, stepRe, stepIm;
     uint32_t sinceRenormalised = 0;  // output samples
-    // Decimating: the FIR's taps, oldest input first, a multiple of four in number
-    // (zeros lead), as real and imaginary parts; the last taps - 1 input samples
-    // and room for a block after them; input samples since the last output.
-    std::vector<double> tapsRe, tapsIm, history;
+    // Decimating: the FIR's taps, oldest input first, a multiple of eight in
+    // number (zeros lead), as real and imaginary parts; the last taps - 1 input
+    // samples and room for a block after them; input samples since the last
+    // output. In float: the filter has no feedback, and float's rounding (about
+    // 1e-7 of the signal, -140 dB) lies far under its stopband of -74 dB.
+    std::vector<float> tapsRe, tapsIm, history;
     uint32_t sinceOutput = 0;
     LowPassBiquadOf<DoublePair> baseband[2];  // lanes: real, imaginary
     double lastRe = 0, lastIm = 0;            // the baseband's last sample

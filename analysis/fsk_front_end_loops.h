@@ -19,7 +19,8 @@ const double CLAMP = 1500;  // Hz: beyond any tone, so only clicks are cut
 // 24-bit sample, far above where the filters' ringing ends in denormals.
 const double SILENCE_FLOOR = 1e-30;
 const uint32_t RENORMALISE_EVERY = 1024;  // samples; the rounding drift stays below 1e-13
-const uint32_t LANES = 4;  // the most the loops take side by side, and the FIR's lanes
+const uint32_t LANES = 4;      // the most the loops take side by side
+const uint32_t FIR_LANES = 8;  // floats
 
 template <typename Double>
 inline __attribute__((always_inline)) Double loadLanes(const double* p) {
@@ -57,17 +58,29 @@ inline __attribute__((always_inline)) void frequencies(const double* re, const d
 }
 
 // The decimating FIR's output that ends with window[taps - 1]: the mixed-down
-// baseband before the oscillator's turn, as (real, imaginary). Four lanes in
-// every build, so that the sums are added in one order.
-inline __attribute__((always_inline)) DoublePair firOutput(const double* window, const double* tapsRe,
-                                                           const double* tapsIm, uint32_t taps) {
-    DoubleQuad re = {}, im = {};
-    for (uint32_t t = 0; t < taps; t += LANES) {
-        DoubleQuad x = loadLanes<DoubleQuad>(window + t);
-        re += loadLanes<DoubleQuad>(tapsRe + t) * x;
-        im += loadLanes<DoubleQuad>(tapsIm + t) * x;
+// baseband before the oscillator's turn, as (real, imaginary). Eight lanes of
+// float in every build (two vectors of four without AVX), so that the sums are
+// added in one order.
+typedef float FloatOctet __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) FloatOctet loadOctet(const float* p) {
+    FloatOctet v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline __attribute__((always_inline)) float laneSum(FloatOctet v) {
+    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+}
+
+inline __attribute__((always_inline)) DoublePair firOutput(const float* window, const float* tapsRe,
+                                                           const float* tapsIm, uint32_t taps) {
+    FloatOctet re = {}, im = {};
+    for (uint32_t t = 0; t < taps; t += FIR_LANES) {
+        FloatOctet x = loadOctet(window + t);
+        re += loadOctet(tapsRe + t) * x;
+        im += loadOctet(tapsIm + t) * x;
     }
-    return DoublePair{(re[0] + re[1]) + (re[2] + re[3]), (im[0] + im[1]) + (im[2] + im[3])};
+    return DoublePair{double(laneSum(re)), double(laneSum(im))};
 }
 
 // Lane: the vector of doubles the angles are taken in.
@@ -77,18 +90,10 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
     // Decimating, the block's samples go after the last taps - 1 of the one before,
     // and output j ends with sample first + j·factor of the block.
     const uint32_t factor = state.factor, taps = uint32_t(state.tapsRe.size());
-    double* history = state.history.data();
+    float* history = state.history.data();
     uint32_t outputs = count, first = 0;
     if (Decimating) {
-        // Four at a time: the compiler leaves a loop of unknown length unvectorised at -O2.
-        typedef float FloatQuad __attribute__((vector_size(16)));
-        uint32_t k = 0;
-        for (; k + LANES <= count; k += LANES) {
-            FloatQuad four;
-            std::memcpy(&four, samples + k, sizeof four);
-            storeLanes(history + taps - 1 + k, __builtin_convertvector(four, DoubleQuad));
-        }
-        for (; k < count; ++k) history[taps - 1 + k] = samples[k];
+        std::memcpy(history + taps - 1, samples, count * sizeof *samples);
         outputs = (state.sinceOutput + count) / factor;
         first = factor - 1 - state.sinceOutput;
     }
@@ -112,8 +117,8 @@ inline __attribute__((always_inline)) uint32_t prepareBlock(FskFrontEndState& st
     // baseband long after it was written (a wide read of narrow writes still
     // under way would wait for them).
     const uint32_t WIDTH = sizeof(Lane) / sizeof(double), LAG = 8 / WIDTH;
-    const double* tapsRe = state.tapsRe.data();
-    const double* tapsIm = state.tapsIm.data();
+    const float* tapsRe = state.tapsRe.data();
+    const float* tapsIm = state.tapsIm.data();
     auto filter = [&](uint32_t k) {
         DoublePair mixed;
         if (Decimating) {
