@@ -5,12 +5,15 @@
 // of the next key of "123456789*0#" in light noise, segment after segment, as
 // bench/bench_detectors_hour makes them; the second channel holds noise alone.
 // Every kernel set the processor has, the best of three runs each, and one table
-// with the goals. The peer decoder the goals were set against is not run here:
+// with the goals; `q24_speed RUNS [RATE]` takes the best of RUNS, the median in
+// brackets, of the input at RATE alone (to compare builds in turn on a busy
+// machine). The peer decoder the goals were set against is not run here:
 // the project runs no other decoder.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "analysis/q24_detector.h"
@@ -81,8 +84,11 @@ double decodeOnce(const Input& input, const std::vector<uint8_t>& bytes, const Q
 
 }  // namespace
 
-int main() {
-    std::printf("q24 on one core: M frames per second, the best of three runs (presses found)\n\n");
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const uint32_t onlyRate = argc > 2 ? uint32_t(std::atoi(argv[2])) : 0;
+    std::printf("q24 on one core: M frames per second, the best of %d runs, the median in brackets (presses found)\n\n",
+                runs);
     std::printf("| input | goal |");
     for (const Q24Kernels* set : Q24KernelSets)
         if (set->available()) std::printf(" %s | %s / goal |", set->name, set->name);
@@ -91,16 +97,18 @@ int main() {
         if (set->available()) std::printf("---|---|");
     std::printf("---|\n");
     for (const Input& input : INPUTS) {
+        if (onlyRate != 0 && input.rate != onlyRate) continue;
         std::vector<uint8_t> bytes = bytesOf(input);
         double frames = double(input.rate) * input.seconds;
         std::printf("| %s, %s | %.0f |", input.name, input.unit, input.goal);
         for (const Q24Kernels* set : Q24KernelSets) {
             if (!set->available()) continue;
-            double best = 1e30;
+            std::vector<double> seconds;
             size_t presses = 0;
-            for (int run = 0; run < 3; ++run) best = std::min(best, decodeOnce(input, bytes, *set, presses));
-            double speed = frames / best / 1e6;
-            std::printf(" %.1f (%zu) | %.2f |", speed, presses, speed / input.goal);
+            for (int run = 0; run < runs; ++run) seconds.push_back(decodeOnce(input, bytes, *set, presses));
+            std::sort(seconds.begin(), seconds.end());
+            double speed = frames / seconds.front() / 1e6, median = frames / seconds[seconds.size() / 2] / 1e6;
+            std::printf(" %.1f [%.1f] (%zu) | %.2f |", speed, median, presses, speed / input.goal);
         }
         std::printf(" not run here |\n");
         std::fflush(stdout);
