@@ -68,10 +68,6 @@ inline __attribute__((always_inline)) FloatOctet loadOctet(const float* p) {
     return v;
 }
 
-inline __attribute__((always_inline)) float laneSum(FloatOctet v) {
-    return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
-}
-
 inline __attribute__((always_inline)) DoublePair firOutput(const float* window, const float* tapsRe,
                                                            const float* tapsIm, uint32_t taps) {
     FloatOctet re = {}, im = {};
@@ -80,7 +76,12 @@ inline __attribute__((always_inline)) DoublePair firOutput(const float* window, 
         re += loadOctet(tapsRe + t) * x;
         im += loadOctet(tapsIm + t) * x;
     }
-    return DoublePair{double(laneSum(re)), double(laneSum(im))};
+    // Both sums' lanes added side by side, halves onto halves: lane k + lane k + 4,
+    // then + 2, then + 1.
+    FloatOctet h = __builtin_shufflevector(re, im, 0, 1, 2, 3, 8, 9, 10, 11) +
+                   __builtin_shufflevector(re, im, 4, 5, 6, 7, 12, 13, 14, 15);
+    h = h + __builtin_shufflevector(h, h, 2, 3, 0, 1, 6, 7, 4, 5);
+    return DoublePair{double(h[0] + h[1]), double(h[4] + h[5])};
 }
 
 // Lane: the vector of doubles the angles are taken in.
