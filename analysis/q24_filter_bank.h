@@ -47,9 +47,12 @@ struct Q24Kernels {
     void (*turn)(Q24FilterBank& bank, Q24Rotation& rotation, int turned, double* out);
     // A linear filter in blocks (Q24LowPass): each group of `inputs` samples of x
     // and the four state values give the next state and four outputs, all eight
-    // as the matrix's columns (8 rows: state, then outputs) times the state and
-    // the inputs. Writes four floats per group to out.
-    void (*lowPass)(const double* matrix, uint32_t inputs, double* state, const float* x, size_t groups, float* out);
+    // as columns of 8 rows (state, then outputs) times the state and the inputs:
+    // stateColumns the four in double, inputColumns one per input in float (the
+    // inputs' part has no feedback; float rounds it to about 1e-7 of the signal).
+    // Writes four floats per group to out.
+    void (*lowPass)(const double* stateColumns, const float* inputColumns, uint32_t inputs, double* state,
+                    const float* x, size_t groups, float* out);
     // pair = previous + last, and frame = (pairs[0] + pairs[1]) + (pairs[2] +
     // pairs[3]), over count doubles (a multiple of four); pair is one of pairs.
     void (*sumFrame)(const double* previous, const double* last, double* pair, const double* const pairs[4],

@@ -35,6 +35,9 @@ ALWAYS_INLINE DoubleV widened(const float* p) {
     return __builtin_convertvector(v, DoubleV);
 }
 
+// Every lane x, as 0 + x.
+ALWAYS_INLINE FloatV broadcast(float x) { return FloatV{} + x; }
+
 // Four vectors of filters from the first: s = c·s1 + (x - s2), where x - s2 does
 // not wait for the previous sample's result, so each recurrence waits on one
 // multiply-add per sample and the four run side by side; two samples a turn, p
@@ -140,37 +143,42 @@ void sumFrameBody(const double* previous, const double* last, double* pair, cons
 }
 
 // Per group: the inputs' columns first (they do not wait for the state), in two
-// sums; the state's four columns last, two and two, so that one group waits on
-// the one before for two multiply-adds and an addition, not for its inputs.
-void lowPassBody(const double* matrix, uint32_t inputs, double* state, const float* x, size_t groups, float* out) {
-    enum { ROWS = Q24_LOW_PASS_ROWS, V = ROWS / DOUBLE_LANES };
-    const double* inputColumns = matrix + 4 * ROWS;
+// sums of float; the state's four columns last, two and two, so that one group
+// waits on the one before for two multiply-adds and two additions, not for its
+// inputs.
+void lowPassBody(const double* stateColumns, const float* inputColumns, uint32_t inputs, double* state, const float* x,
+                 size_t groups, float* out) {
+    enum { ROWS = Q24_LOW_PASS_ROWS, V = ROWS / DOUBLE_LANES, FV = ROWS / FLOAT_LANES };
     double s[4] = {state[0], state[1], state[2], state[3]};
     for (size_t g = 0; g < groups; ++g, x += inputs, out += 4) {
-        DoubleV even[V], odd[V];
-        for (int r = 0; r < V; ++r) even[r] = odd[r] = DoubleV{} + 0.0;
+        FloatV even[FV], odd[FV];
+        for (int r = 0; r < FV; ++r) even[r] = odd[r] = FloatV{};
         uint32_t j = 0;
         for (; j + 2 <= inputs; j += 2) {
-            const double* c = inputColumns + j * ROWS;
-            double a = x[j], b = x[j + 1];
-#pragma GCC unroll 4
-            for (int r = 0; r < V; ++r) {
-                even[r] += loadDoubles(c + r * DOUBLE_LANES) * a;
-                odd[r] += loadDoubles(c + ROWS + r * DOUBLE_LANES) * b;
+            const float* c = inputColumns + j * ROWS;
+            FloatV a = broadcast(x[j]), b = broadcast(x[j + 1]);
+#pragma GCC unroll 2
+            for (int r = 0; r < FV; ++r) {
+                even[r] += loadFloats(c + r * FLOAT_LANES) * a;
+                odd[r] += loadFloats(c + ROWS + r * FLOAT_LANES) * b;
             }
         }
         if (j < inputs) {
-            const double* c = inputColumns + j * ROWS;
-#pragma GCC unroll 4
-            for (int r = 0; r < V; ++r) even[r] += loadDoubles(c + r * DOUBLE_LANES) * double(x[j]);
+            const float* c = inputColumns + j * ROWS;
+            FloatV a = broadcast(x[j]);
+#pragma GCC unroll 2
+            for (int r = 0; r < FV; ++r) even[r] += loadFloats(c + r * FLOAT_LANES) * a;
         }
+        float fromInputs[ROWS];
+#pragma GCC unroll 2
+        for (int r = 0; r < FV; ++r) storeFloats(fromInputs + r * FLOAT_LANES, even[r] + odd[r]);
         double next[ROWS];
 #pragma GCC unroll 4
         for (int r = 0; r < V; ++r) {
-            const double* c = matrix + r * DOUBLE_LANES;
-            even[r] += loadDoubles(c) * s[0] + loadDoubles(c + ROWS) * s[1];
-            odd[r] += loadDoubles(c + 2 * ROWS) * s[2] + loadDoubles(c + 3 * ROWS) * s[3];
-            storeDoubles(next + r * DOUBLE_LANES, even[r] + odd[r]);
+            const double* c = stateColumns + r * DOUBLE_LANES;
+            DoubleV first = widened(fromInputs + r * DOUBLE_LANES) + loadDoubles(c) * s[0] + loadDoubles(c + ROWS) * s[1];
+            DoubleV second = loadDoubles(c + 2 * ROWS) * s[2] + loadDoubles(c + 3 * ROWS) * s[3];
+            storeDoubles(next + r * DOUBLE_LANES, first + second);
         }
         for (int k = 0; k < 4; ++k) s[k] = next[k], out[k] = float(next[4 + k]);
     }

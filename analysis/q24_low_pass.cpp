@@ -28,6 +28,11 @@ std::vector<double> blockMatrix(const LowPassBiquad (&design)[2], uint32_t input
     return matrix;
 }
 
+// The inputs' columns (those after the state's four), in float.
+std::vector<float> inputColumnsOf(const std::vector<double>& matrix) {
+    return std::vector<float>(matrix.begin() + 4 * Q24_LOW_PASS_ROWS, matrix.end());
+}
+
 }  // namespace
 
 void Q24LowPass::design(uint32_t rate, double cutoff, uint32_t decimation) {
@@ -36,6 +41,8 @@ void Q24LowPass::design(uint32_t rate, double cutoff, uint32_t decimation) {
     const LowPassBiquad sections[2] = {LowPassBiquad(rate, cutoff, 0.54119610), LowPassBiquad(rate, cutoff, 1.30656296)};
     group = blockMatrix(sections, GROUP_OUTPUTS * step, step);
     single = blockMatrix(sections, step, step);
+    groupInputs = inputColumnsOf(group);
+    singleInputs = inputColumnsOf(single);
     waiting.assign(size_t(GROUP_OUTPUTS) * step, 0.0f);
     clear();
 }
@@ -53,14 +60,14 @@ size_t Q24LowPass::run(const Q24Kernels& kernels, const float* in, size_t count,
         std::memcpy(waiting.data() + waitingCount, in, taken * sizeof(float));
         waitingCount += taken;
         if (waitingCount == inputs) {
-            kernels.lowPass(group.data(), uint32_t(inputs), state, waiting.data(), 1, out);
+            kernels.lowPass(group.data(), groupInputs.data(), uint32_t(inputs), state, waiting.data(), 1, out);
             produced = GROUP_OUTPUTS;
             waitingCount = 0;
         }
         return taken;
     }
     size_t groups = std::min(count / inputs, size_t(MOST_OUTPUTS / GROUP_OUTPUTS));
-    kernels.lowPass(group.data(), uint32_t(inputs), state, in, groups, out);
+    kernels.lowPass(group.data(), groupInputs.data(), uint32_t(inputs), state, in, groups, out);
     produced = groups * GROUP_OUTPUTS;
     return groups * inputs;
 }
@@ -69,7 +76,7 @@ size_t Q24LowPass::flush(const Q24Kernels& kernels, float* out) {
     size_t outputs = waitingCount / step;
     for (size_t k = 0; k < outputs; ++k) {
         float four[GROUP_OUTPUTS];
-        kernels.lowPass(single.data(), step, state, waiting.data() + k * step, 1, four);
+        kernels.lowPass(single.data(), singleInputs.data(), step, state, waiting.data() + k * step, 1, four);
         out[k] = four[0];
     }
     size_t rest = waitingCount - outputs * step;

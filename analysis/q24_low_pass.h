@@ -8,7 +8,8 @@
 // kept outputs are made at once from the state and the 4·step inputs that lead
 // to them, as a matrix found by running the sections themselves on unit states
 // and unit inputs. The inputs' part does not wait on the state, so the work runs
-// side by side; the results are those of the sections to rounding. Groups
+// side by side; the results are those of the sections to rounding (the
+// inputs' part in float, about 1e-7 of the signal). Groups
 // start at the first sample after clear(): the outputs do not depend on how
 // the input is cut into calls.
 #include <cstddef>
@@ -34,8 +35,10 @@ public:
 
 private:
     uint32_t step = 1;
-    // Columns of Q24_LOW_PASS_ROWS: four outputs from 4·step inputs, one from step.
+    // Columns of Q24_LOW_PASS_ROWS: four outputs from 4·step inputs, one from
+    // step; the state's four in double, then the inputs' in float.
     std::vector<double> group, single;
+    std::vector<float> groupInputs, singleInputs;
     double state[4] = {};
     std::vector<float> waiting;
     size_t waitingCount = 0;
