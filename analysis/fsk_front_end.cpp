@@ -34,7 +34,7 @@ FskFrontEndState::FskFrontEndState(uint32_t sampleRate)
     // 5.5 / taps of the input rate.
     const double rate = rateOf(sampleRate), width = outputRate - 2 * PASSBAND;
     uint32_t taps = uint32_t(std::ceil(5.5 * rate / width)) | 1;
-    uint32_t padded = (taps + 7) / 8 * 8;
+    uint32_t padded = (taps + 15) / 16 * 16;
     std::vector<double> h(taps);
     double sum = 0;
     for (uint32_t k = 0; k < taps; ++k) {

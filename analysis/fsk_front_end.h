@@ -44,7 +44,7 @@ struct FskFrontEndState {
     // decimating, its value at each output's last input sample, stepped from one to the next.
     double oscRe = 1, oscIm = 0, stepRe, stepIm;
     uint32_t sinceRenormalised = 0;  // output samples
-    // Decimating: the FIR's taps, oldest input first, a multiple of eight in
+    // Decimating: the FIR's taps, oldest input first, a multiple of sixteen in
     // number (zeros lead), as real and imaginary parts; the last taps - 1 input
     // samples and room for a block after them; input samples since the last
     // output. In float: the filter has no feedback, and float's rounding (about

@@ -70,12 +70,16 @@ inline __attribute__((always_inline)) FloatOctet loadOctet(const float* p) {
 
 inline __attribute__((always_inline)) DoublePair firOutput(const float* window, const float* tapsRe,
                                                            const float* tapsIm, uint32_t taps) {
-    FloatOctet re = {}, im = {};
-    for (uint32_t t = 0; t < taps; t += FIR_LANES) {
-        FloatOctet x = loadOctet(window + t);
+    // Two octets a turn (taps is a multiple of 16), in sums of their own.
+    FloatOctet re = {}, im = {}, re2 = {}, im2 = {};
+    for (uint32_t t = 0; t < taps; t += 2 * FIR_LANES) {
+        FloatOctet x = loadOctet(window + t), x2 = loadOctet(window + t + FIR_LANES);
         re += loadOctet(tapsRe + t) * x;
         im += loadOctet(tapsIm + t) * x;
+        re2 += loadOctet(tapsRe + t + FIR_LANES) * x2;
+        im2 += loadOctet(tapsIm + t + FIR_LANES) * x2;
     }
+    re += re2, im += im2;
     // Both sums' lanes added side by side, halves onto halves: lane k + lane k + 4,
     // then + 2, then + 1.
     FloatOctet h = __builtin_shufflevector(re, im, 0, 1, 2, 3, 8, 9, 10, 11) +
