@@ -122,12 +122,15 @@ protected:
 // in whole blocks and in blocks that end inside a four and just after one (the
 // lanes beyond a block's end, the state carried between blocks). The same
 // operations round alike, so they are equal to the last bit (a fused
-// multiply-add would differ there); where doubles are computed in x87's longer
-// registers (i686) they round where the compiler stores them, within a
-// micro-hertz, and relatively more in the denormals the filters ring down to.
+// multiply-add would differ there); where numbers are computed in x87's longer
+// registers (i686) they round where the compiler stores them: the decimating
+// FIR's floats (float's rounding of the input, which in the faint stretches of
+// noise is much of the output) within 0.01 Hz and 1e-5 of the power, the
+// doubles within a micro-hertz, and relatively more in the denormals the
+// filters ring down to.
 TEST_P(FskFrontEndBuild, GivesTheBaselinesNumbers) {
     const bool x87 = FLT_EVAL_METHOD != 0;
-    const double hertz = x87 ? 1e-6 : 0, relative = x87 ? 1e-12 : 0, least = x87 ? 1e-290 : 0;
+    const double hertz = x87 ? 0.01 : 0, relative = x87 ? 1e-5 : 0, least = x87 ? 1e-290 : 0;
     const std::vector<std::vector<uint32_t>> blockings = {{256}, {1, 3, 4, 5, 255, 7, 2}};
     for (const FrontEndSignal& s : signals) {
         SCOPED_TRACE(s.what);
