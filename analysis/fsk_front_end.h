@@ -11,14 +11,15 @@
 // anti-aliasing low-pass are one FIR filter of complex taps (a Blackman-windowed
 // sinc at half the decimated rate, flat to 1500 Hz, -74 dB from the decimated
 // rate less 1500 Hz, where what would fold onto the tones begins), computed
-// only for the samples kept. Its delay, a fixed number of input samples, is
-// given as latency so that the times found stay those of the input.
+// only for the samples kept, in float, eight lanes at a time. Its delay, a
+// fixed number of input samples, is given as latency so that the times found
+// stay those of the input.
 //
 // The loops come in more than one build (FskFrontEnds, best first): the
 // target's baseline and, on x86, one for AVX2 chosen at run time where the
-// processor has it. They do the same double-precision operations in the same
-// order (no fused multiply-add), so every build gives the baseline's numbers;
-// the tests run each one the processor has.
+// processor has it. They do the same operations in the same order (no fused
+// multiply-add; the FIR in float, the rest in double), so every build gives the
+// baseline's numbers; the tests run each one the processor has.
 #include <cstdint>
 #include <vector>
 

@@ -247,7 +247,8 @@
 // harmonic at or above 0.45 times the rate is not checked. Per sample at the
 // bank's rate: 32 multiply-adds in float (four vectors of eight with AVX2,
 // chosen at run time: q24_filter_bank.h), one square; per input sample above
-// 8400 Hz about ten multiply-adds of the low-pass; per 2.5 ms a few hundred
+// 8400 Hz about ten multiply-adds of the low-pass (eight of them for the
+// inputs' part, in float: a vector of eight per input with AVX2); per 2.5 ms a few hundred
 // operations more, and on frames that pass 1 and 3 and the steady press's
 // limits of the others (in keys and what resembles them) a window and up to
 // twelve recurrences over the frame every 10 ms (in float, its four quarters
