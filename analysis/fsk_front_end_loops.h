@@ -72,6 +72,7 @@ inline __attribute__((always_inline)) DoublePair firOutput(const float* window, 
                                                            const float* tapsIm, uint32_t taps) {
     // Two octets a turn (taps is a multiple of 16), in sums of their own.
     FloatOctet re = {}, im = {}, re2 = {}, im2 = {};
+#pragma GCC unroll 4
     for (uint32_t t = 0; t < taps; t += 2 * FIR_LANES) {
         FloatOctet x = loadOctet(window + t), x2 = loadOctet(window + t + FIR_LANES);
         re += loadOctet(tapsRe + t) * x;

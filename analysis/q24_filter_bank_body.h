@@ -154,6 +154,7 @@ void lowPassBody(const double* stateColumns, const float* inputColumns, uint32_t
         FloatV even[FV], odd[FV];
         for (int r = 0; r < FV; ++r) even[r] = odd[r] = FloatV{};
         uint32_t j = 0;
+#pragma GCC unroll 4
         for (; j + 2 <= inputs; j += 2) {
             const float* c = inputColumns + j * ROWS;
             FloatV a = broadcast(x[j]), b = broadcast(x[j + 1]);
