@@ -43,6 +43,8 @@ void Q24LowPass::design(uint32_t rate, double cutoff, uint32_t decimation) {
     single = blockMatrix(sections, step, step);
     groupInputs = inputColumnsOf(group);
     singleInputs = inputColumnsOf(single);
+    group.resize(4 * Q24_LOW_PASS_ROWS);
+    single.resize(4 * Q24_LOW_PASS_ROWS);
     waiting.assign(size_t(GROUP_OUTPUTS) * step, 0.0f);
     clear();
 }

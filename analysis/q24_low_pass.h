@@ -36,7 +36,7 @@ public:
 private:
     uint32_t step = 1;
     // Columns of Q24_LOW_PASS_ROWS: four outputs from 4·step inputs, one from
-    // step; the state's four in double, then the inputs' in float.
+    // step; the state's four in double, the inputs' in float.
     std::vector<double> group, single;
     std::vector<float> groupInputs, singleInputs;
     double state[4] = {};
