@@ -14,6 +14,8 @@ namespace {
 // n / 2^32, which stays below the 1/D gap to the next integer while 255·D² < 2^32.
 const uint32_t MAX_RECIPROCAL_GROUP = 4000;
 
+static_assert(int(ToneRows::ROW_LENGTH) == int(ToneDetector::BLOCK_LENGTH), "a row is one block");
+
 }  // namespace
 
 void ToneDetector::setRate(uint32_t r) {
@@ -105,19 +107,28 @@ size_t ToneDetector::feedBuffer(const int8_t* samples, size_t n, const ToneRows*
     size_t written = 0;
     size_t k = 0;
     const size_t blockSamples = size_t(BLOCK_LENGTH) * group.size;
-    bool fast = rows && rows->fits(increments) && (group.size == 1 || group.reciprocal != 0);
-    // Sample by sample up to the next block start (or through everything when rows cannot serve).
+    if (rows && !rows->fits(increments)) rows = nullptr;
+    bool fast = group.size == 1 || group.reciprocal != 0;
+    // Sample by sample up to the next block start (or through everything when no block can be summed whole).
     while (k < n && !(fast && atRowStart())) {
         if (step(samples[k++], out[written])) ++written;
         if (fast && count == 0 && group.fill == 0 && !atRowStart()) fast = false;  // phases that rows do not cover
     }
-    for (; fast && n - k >= blockSamples; k += blockSamples) wholeBlock(samples + k, *rows, out[written++]);
+    if (fast && n - k >= blockSamples) {
+        // Without shared rows each block's fourteen are made from the tones' steps:
+        // a few thousand table reads a block, a third of feed's work on it.
+        uint8_t steps[TONE_COUNT][BLOCK_LENGTH];
+        if (!rows)
+            for (int i = 0; i < TONE_COUNT; ++i) rowSteps(increments[i], steps[i]);
+        for (; n - k >= blockSamples; k += blockSamples) wholeBlock(samples + k, rows, steps, out[written++]);
+    }
     for (; k < n; ++k)
         if (step(samples[k], out[written])) ++written;
     return written;
 }
 
-void ToneDetector::wholeBlock(const int8_t* samples, const ToneRows& rows, ToneEnergies& out) {
+void ToneDetector::wholeBlock(const int8_t* samples, const ToneRows* rows,
+                              const uint8_t steps[TONE_COUNT][BLOCK_LENGTH], ToneEnergies& out) {
     const int16_t* weights = windowTable.weights();
     alignas(32) int16_t w[BLOCK_LENGTH];
     // The windowed sample of feed, floor(weight·x/256 + 1/2), as one signed expression:
@@ -136,10 +147,19 @@ void ToneDetector::wholeBlock(const int8_t* samples, const ToneRows& rows, ToneE
         }
     }
     const int8_t* blockRows[BLOCK_ROWS];
+    alignas(32) int8_t made[BLOCK_ROWS][BLOCK_LENGTH];
     for (int i = 0; i < TONE_COUNT; ++i) {
         uint8_t start = uint8_t(phase[i] >> 8);
-        blockRows[2 * i] = rows.row(i, start);
-        blockRows[2 * i + 1] = rows.row(i, uint8_t(start + 64));  // the cosine: a quarter circle on
+        uint8_t cosineStart = uint8_t(start + 64);  // the cosine: a quarter circle on
+        if (rows) {
+            blockRows[2 * i] = rows->row(i, start);
+            blockRows[2 * i + 1] = rows->row(i, cosineStart);
+        } else {
+            makeRow(steps[i], start, made[2 * i]);
+            makeRow(steps[i], cosineStart, made[2 * i + 1]);
+            blockRows[2 * i] = made[2 * i];
+            blockRows[2 * i + 1] = made[2 * i + 1];
+        }
         phase[i] = static_cast<uint16_t>(phase[i] + (increments[i] << 8));  // 256 steps, modulo 65536
     }
     int32_t sums[BLOCK_ROWS];

@@ -35,8 +35,9 @@
 // a block's start with every phase's lower byte 0 (always so when it started with
 // phases 0, see tone_rows.h) each whole block is fourteen dot products against
 // shared ToneRows, vectorised; elsewhere it goes sample by sample through feed's
-// own arithmetic. Buffers of whole blocks (256·D samples) from a block's start
-// therefore go fastest.
+// own arithmetic. Without rows (short inputs, whose rows would cost more than
+// they save) each block's rows are made from SineTable as it comes. Buffers of
+// whole blocks (256·D samples) from a block's start therefore go fastest.
 #include <cstddef>
 #include <cstdint>
 
@@ -77,8 +78,10 @@ private:
     bool stepDetectorSample(int8_t x, ToneEnergies& out);
     // The block state's entries, then reset().
     void completeBlock(ToneEnergies& out);
-    // One whole block of 256·D input samples through rows; the state must stand at a block's start.
-    void wholeBlock(const int8_t* samples, const ToneRows& rows, ToneEnergies& out);
+    // One whole block of 256·D input samples through rows, or without them through
+    // rows made from the tones' steps; the state must stand at a block's start.
+    void wholeBlock(const int8_t* samples, const ToneRows* rows, const uint8_t steps[TONE_COUNT][BLOCK_LENGTH],
+                    ToneEnergies& out);
     bool atRowStart() const;
 
     uint8_t count = 0;  // position in the block; wraps to 0 after 255

@@ -10,12 +10,8 @@ bool ToneRows::build(const uint16_t increments[TONE_COUNT]) {
     for (int i = 0; i < TONE_COUNT; ++i) {
         built[i] = increments[i];
         uint8_t steps[ROW_LENGTH];
-        uint16_t phase = 0;
-        for (int j = 0; j < ROW_LENGTH; ++j, phase = uint16_t(phase + increments[i])) steps[j] = uint8_t(phase >> 8);
-        for (int o = 0; o < STARTS; ++o) {
-            int8_t* out = values + (size_t(i) * STARTS + o) * ROW_LENGTH;
-            for (int j = 0; j < ROW_LENGTH; ++j) out[j] = SineTable[uint8_t(o + steps[j])];
-        }
+        rowSteps(increments[i], steps);
+        for (int o = 0; o < STARTS; ++o) makeRow(steps, uint8_t(o), values + (size_t(i) * STARTS + o) * ROW_LENGTH);
     }
     return true;
 }
@@ -25,4 +21,13 @@ bool ToneRows::fits(const uint16_t increments[TONE_COUNT]) const {
     for (int i = 0; i < TONE_COUNT; ++i)
         if (built[i] != increments[i]) return false;
     return true;
+}
+
+void rowSteps(uint16_t increment, uint8_t steps[ToneRows::ROW_LENGTH]) {
+    uint16_t phase = 0;
+    for (int j = 0; j < ToneRows::ROW_LENGTH; ++j, phase = uint16_t(phase + increment)) steps[j] = uint8_t(phase >> 8);
+}
+
+void makeRow(const uint8_t steps[ToneRows::ROW_LENGTH], uint8_t start, int8_t row[ToneRows::ROW_LENGTH]) {
+    for (int j = 0; j < ToneRows::ROW_LENGTH; ++j) row[j] = SineTable[uint8_t(start + steps[j])];
 }

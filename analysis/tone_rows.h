@@ -38,3 +38,8 @@ private:
     int8_t* values = nullptr;
     uint16_t built[TONE_COUNT] = {};
 };
+
+// One tone's upper phase bytes q_j over a block that starts at phase 0.
+void rowSteps(uint16_t increment, uint8_t steps[ToneRows::ROW_LENGTH]);
+// The row of start o from those steps: the values ToneRows::row gives, made on the spot.
+void makeRow(const uint8_t steps[ToneRows::ROW_LENGTH], uint8_t start, int8_t row[ToneRows::ROW_LENGTH]);

@@ -75,23 +75,31 @@ TEST(FeedBuffer, GivesTheBlocksOfFeed) {
     for (const BufferCase& c : cases) {
         SCOPED_TRACE("rate " + std::to_string(c.rate) + " buffer " + std::to_string(c.buffer));
         std::vector<int8_t> samples = keysInNoise(c.rate, c.amplitude, c.noise, c.rate > 1000000 ? 3 : 40);
-        ToneDetector reference, fast;
-        reference.setRate(c.rate);
-        fast.setRate(c.rate);
         ToneRows rows;
-        ASSERT_TRUE(rows.build(fast.allIncrements()));
-        std::vector<Energies> expected = runDetector(reference, samples);
-        ASSERT_GE(expected.size(), 3u);
-        std::vector<Energies> got = viaBuffers(fast, samples, c.buffer, &rows);
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t b = 0; b < got.size(); ++b) ASSERT_EQ(got[b], expected[b]) << "block " << b;
-        // Both stand where the same next sample completes the same block.
-        std::vector<int8_t> rest(256 * fast.groupSize() - 97 % (256 * fast.groupSize()), 33);
-        EXPECT_EQ(viaBuffers(fast, rest, rest.size(), &rows), runDetector(reference, rest));
+        ToneDetector probe;
+        probe.setRate(c.rate);
+        ASSERT_TRUE(rows.build(probe.allIncrements()));
+        // Through shared rows, and through rows made block by block as short inputs go.
+        const ToneRows* choices[] = {&rows, nullptr};
+        for (const ToneRows* shared : choices) {
+            SCOPED_TRACE(shared ? "shared rows" : "rows made per block");
+            ToneDetector reference, fast;
+            reference.setRate(c.rate);
+            fast.setRate(c.rate);
+            std::vector<Energies> expected = runDetector(reference, samples);
+            ASSERT_GE(expected.size(), 3u);
+            std::vector<Energies> got = viaBuffers(fast, samples, c.buffer, shared);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t b = 0; b < got.size(); ++b) ASSERT_EQ(got[b], expected[b]) << "block " << b;
+            // Both stand where the same next sample completes the same block.
+            std::vector<int8_t> rest(256 * fast.groupSize() - 97 % (256 * fast.groupSize()), 33);
+            EXPECT_EQ(viaBuffers(fast, rest, rest.size(), shared), runDetector(reference, rest));
+        }
     }
 }
 
-// States and rows the block path cannot use must still give feed's blocks.
+// States and rows the block path cannot use (or rows of another rate, passed over
+// for rows made per block) must still give feed's blocks.
 TEST(FeedBuffer, FallsBackWhereRowsDoNotServe) {
     buildTables();
     std::vector<int8_t> samples = keysInNoise(8000, 50, 10, 30);
