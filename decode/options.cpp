@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/sample_layout.h"
 #include "decode/arguments.h"
@@ -57,40 +58,61 @@ CLI::Validator wholeNumber(unsigned long long low, unsigned long long high) {
         "");
 }
 
+// Making the parser's options costs far more than matching them (each new one is
+// checked against every other), so a long option is made only where an argument
+// names it, as NAME or NAME=VALUE: one that none names parses the same absent or
+// present. The short ones can come together ("-qj4") and are always made.
+bool named(const std::vector<std::string>& arguments, const std::string& name) {
+    for (const std::string& argument : arguments)
+        if (argument.compare(0, name.size(), name) == 0 && (argument.size() == name.size() || argument[name.size()] == '='))
+            return true;
+    return false;
+}
+
+bool given(const CLI::Option* option) { return option && option->count(); }
+
 }  // namespace
 
 Options parseOptions(int argc, PathChar** argv) {
     Options options;
     bool blocks = false, json = false;
     std::string detector = "grid";
+    std::vector<std::string> arguments = argumentTexts(argc, argv);
     CLI::App app("zerbafon-decode");
     app.set_help_flag();
     app.allow_extras();
     app.allow_windows_style_options(false);  // "/path" is a file, also on Windows
-    app.add_flag("--blocks", blocks);
-    app.add_flag("--json", json);
-    app.add_option("--detector", detector);
-    app.add_flag("--clip", options.clip);
+    auto flag = [&](const char* name, bool& value) {
+        if (named(arguments, name)) app.add_flag(name, value);
+    };
+    auto option = [&](const char* name, auto& value) -> CLI::Option* {
+        return named(arguments, name) ? app.add_option(name, value) : nullptr;
+    };
+    flag("--blocks", blocks);
+    flag("--json", json);
+    option("--detector", detector);
+    flag("--clip", options.clip);
     app.add_flag("-h,--help", options.help);
-    app.add_flag("--version", options.version);
+    flag("--version", options.version);
     app.add_option("-j,--jobs", options.jobs)->check(wholeNumber(1, 1024));
-    app.add_option("--files-from", options.filesFrom);
+    option("--files-from", options.filesFrom);
     app.add_flag("-q,--quiet", options.quiet);
-    app.add_flag("--raw", options.raw);
-    CLI::Option* rate = app.add_option("--rate", options.rawRate)->check(wholeNumber(1, 0xFFFFFFFFu));
-    CLI::Option* encoding =
-        app.add_option("--encoding", options.rawEncoding)
-            ->check(CLI::IsMember({"u8", "s8", "s16le", "s16be", "mulaw", "alaw", "f32le"}));
-    CLI::Option* channels = app.add_option("--channels", options.rawChannels)->check(wholeNumber(1, 65535));
+    flag("--raw", options.raw);
+    CLI::Option* rate = option("--rate", options.rawRate);
+    if (rate) rate->check(wholeNumber(1, 0xFFFFFFFFu));
+    CLI::Option* encoding = option("--encoding", options.rawEncoding);
+    if (encoding) encoding->check(CLI::IsMember({"u8", "s8", "s16le", "s16be", "mulaw", "alaw", "f32le"}));
+    CLI::Option* channels = option("--channels", options.rawChannels);
+    if (channels) channels->check(wholeNumber(1, 65535));
     std::string channel;
-    app.add_option("--channel", channel);
-    app.add_option("--ext", options.extensions);
-    app.add_flag("--events", options.events);
-    app.add_flag("--live", options.live);
-    CLI::Option* device = app.add_option("--device", options.device);
+    option("--channel", channel);
+    option("--ext", options.extensions);
+    flag("--events", options.events);
+    flag("--live", options.live);
+    CLI::Option* device = option("--device", options.device);
     app.add_option("files", options.files);
 
-    options.error = parse(app, argumentTexts(argc, argv));
+    options.error = parse(app, std::move(arguments));
     if (!options.error.empty()) return options;
     if (blocks && json) options.error = "--blocks and --json cannot be combined";
     if (detector != "grid" && detector != "q24") options.error = "unknown detector '" + detector + "' (grid or q24)";
@@ -100,16 +122,16 @@ Options parseOptions(int argc, PathChar** argv) {
     if (blocks && options.clip) options.error = "--blocks and --clip cannot be combined";
     options.format = blocks ? FORMAT_BLOCKS : json ? FORMAT_JSON : FORMAT_KEYS;
     if (!channel.empty() && !parseChannel(channel, options)) options.error = "--channel takes a number from 1 or 'all'";
-    bool layoutGiven = rate->count() || encoding->count() || channels->count();
+    bool layoutGiven = given(rate) || given(encoding) || given(channels);
     if (options.live) {
         options.events = true;  // a live input has no end to wait for
-        if (rate->count()) options.liveRate = options.rawRate;
-        if (encoding->count() || channels->count() || options.raw) options.error = "--live reads 16-bit mono samples";
+        if (given(rate)) options.liveRate = options.rawRate;
+        if (given(encoding) || given(channels) || options.raw) options.error = "--live reads 16-bit mono samples";
         if (!options.files.empty() || !options.filesFrom.empty()) options.error = "--live takes no input files";
         if (options.format == FORMAT_BLOCKS) options.error = "--blocks and --live cannot be combined";
-    } else if (device->count()) {
+    } else if (given(device)) {
         options.error = "--device names the input of --live";
-    } else if (options.raw && !(rate->count() && encoding->count())) {
+    } else if (options.raw && !(given(rate) && given(encoding))) {
         options.error = "--raw needs --rate and --encoding";
     } else if (!options.raw && layoutGiven) {
         options.error = "--rate, --encoding and --channels describe --raw input";

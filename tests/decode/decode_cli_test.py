@@ -962,6 +962,26 @@ def test_streams():
         code, out, err = decode_stdin(arguments, whole)
         check(code == 2 and out == b"" and (message is None or err.startswith(("zerbafon-decode: %s\n" % message).encode())),
               "%r: exit %d, %r" % (arguments, code, err))
+    # Every long option that takes a value takes it as NAME=VALUE alike, on its own
+    # or among others (the parser's options are made from the names given).
+    spaced = [
+        ["--raw", "--rate", "8000", "--encoding", "s16le", "--channels", "2", "-"],
+        ["--detector", "q24", "--events", "-"],
+        ["--channel", "1", "--events", "-"],
+        ["--jobs", "2", "--blocks", "-"],
+        ["--device", "x", "-"],
+        ["--ext", "wav", "-"],
+    ]
+    for arguments in spaced:
+        joined = []
+        for argument in arguments:
+            if joined and joined[-1].startswith("--") and not argument.startswith("-") and "=" not in joined[-1] \
+                    and joined[-1] not in ("--raw", "--events", "--blocks"):
+                joined[-1] += "=" + argument
+            else:
+                joined.append(argument)
+        got, want = decode_stdin(joined, whole), decode_stdin(arguments, whole)
+        check(got == want and (want[0] == 0) == ("--device" not in arguments), "%r: %r against %r" % (joined, got, want))
     # The limits themselves are taken.
     code, out, err = decode_stdin(raw + ["u8", "--rate", "2048", "--channels", "65535", "-"], bytes(65535 * 4))
     check((code, out, err) == (0, b"\n", b""), "u8, 65535 channels at 2048 Hz: %d %r %r" % (code, out, err))
