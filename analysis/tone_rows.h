@@ -43,3 +43,7 @@ private:
 void rowSteps(uint16_t increment, uint8_t steps[ToneRows::ROW_LENGTH]);
 // The row of start o from those steps: the values ToneRows::row gives, made on the spot.
 void makeRow(const uint8_t steps[ToneRows::ROW_LENGTH], uint8_t start, int8_t row[ToneRows::ROW_LENGTH]);
+// Its copies: the baseline, and the AVX2 one where the build has it (null elsewhere;
+// makeRow takes it where the processor has AVX2).
+typedef void (*MakeRow)(const uint8_t* steps, uint8_t start, int8_t* row);
+extern const MakeRow makeRowBaseline, makeRowAvx2;

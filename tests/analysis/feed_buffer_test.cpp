@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/processor_features.h"
 #include "analysis/tone_detector.h"
 #include "analysis/tone_rows.h"
 #include "tests/analysis/detector_run.h"
@@ -131,6 +132,30 @@ TEST(FeedBuffer, FallsBackWhereRowsDoNotServe) {
         reference.reset();
         fast.reset();
         EXPECT_EQ(viaBuffers(fast, samples, 1024, s.rows), runDetector(reference, samples));
+    }
+}
+
+// The AVX2 copy of makeRow gives the baseline's rows: every start, for the
+// increments of rates whose steps wrap differently (and a step of 0 and of 255).
+TEST(FeedBuffer, EveryCopyOfMakeRowGivesTheSameRows) {
+    if (!makeRowAvx2 || !processorHasAvx2()) GTEST_SKIP() << "no AVX2 copy to run here";
+    buildTables();
+    std::vector<uint16_t> increments = {0, 1, 0xFF00, 0xFFFF};
+    for (uint32_t rate : {8000u, 11025u, 44100u, 1000u}) {
+        ToneDetector detector;
+        detector.setRate(rate);
+        increments.insert(increments.end(), detector.allIncrements(), detector.allIncrements() + TONE_COUNT);
+    }
+    for (uint16_t increment : increments) {
+        uint8_t steps[ToneRows::ROW_LENGTH];
+        rowSteps(increment, steps);
+        for (int start = 0; start < 256; ++start) {
+            int8_t plain[ToneRows::ROW_LENGTH], wide[ToneRows::ROW_LENGTH];
+            makeRowBaseline(steps, uint8_t(start), plain);
+            makeRowAvx2(steps, uint8_t(start), wide);
+            ASSERT_EQ(std::vector<int8_t>(plain, plain + 256), std::vector<int8_t>(wide, wide + 256))
+                << "increment " << increment << " start " << start;
+        }
     }
 }
 
