@@ -1,5 +1,6 @@
 // zerbafon-decode: the keys in WAV files, found block by block exactly as the
 // zerbafon window finds them when it plays the file; or their caller ID.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -114,7 +115,7 @@ static int run(int argc, PathChar** argv) {
         stopOnSignals();
     }
     unsigned threads = options.jobs;
-    if (threads == 0) threads = std::thread::hardware_concurrency() ? std::thread::hardware_concurrency() : 1;
+    if (threads == 0) threads = std::max(std::thread::hardware_concurrency(), 1u);  // each call reads /sys
 
     bool severalFiles = inputs.paths.size() > 1 || inputs.fromFolderOrList;
     Progress progress(!options.quiet && !options.live && standardErrorIsTerminal(), inputs.paths);
