@@ -116,7 +116,8 @@ size_t ToneDetector::feedBuffer(const int8_t* samples, size_t n, const ToneRows*
     }
     if (fast && n - k >= blockSamples) {
         // Without shared rows each block's fourteen are made from the tones' steps:
-        // a few thousand table reads a block, a third of feed's work on it.
+        // 3,584 table values a block, about a third of feed's work on the block with
+        // AVX2 and three quarters without (instructions counted under callgrind).
         uint8_t steps[TONE_COUNT][BLOCK_LENGTH];
         if (!rows)
             for (int i = 0; i < TONE_COUNT; ++i) rowSteps(increments[i], steps[i]);
