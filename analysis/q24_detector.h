@@ -275,6 +275,11 @@
 // (main then 65.9 M and 209.6 M), 67.4 M and 257.7 M, 76.9 M and 292.3 M, and
 // before the steady trackers per key 100.1 M and 342.5 M.
 //
+// The code: the pipeline (rate, bank, frames, trackers, the presses in order)
+// in q24_detector.cpp, the frame's checks in q24_frame_judge.cpp, its voicing
+// in q24_voicing.cpp, the press rules in q24_press_judge.cpp; the limits and
+// small helpers more than one of them needs in q24_limits.h.
+//
 // Interface, stable: setRate, then feed float samples (any buffer lengths, one
 // sample at a time as well); completed presses collect in presses() until the
 // caller clears them; finish() at the end of the signal closes an open press.
