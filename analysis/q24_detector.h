@@ -416,6 +416,7 @@ private:
     enum { KEYS = 16, OFFER_TONES = 2 };
     void offerSteady(const FrameTones& tones, char frameKey, bool* offered, Q24FrameScore* offerScore) const;
     double powerAt(uint64_t frame, int bin) const;
+    double meanPowerOver(const Q24FrameRun& run, int bin) const;
     void heldTone(const Q24FrameRun& run, int bin, double& offset, double& coherence) const;
     double noteHarmonicOf(const Q24FrameRun& run, int lowBin) const;
     void heldSpan(const Q24FrameRun& run, uint64_t& first, uint64_t& last) const;

@@ -174,9 +174,7 @@ void Q24Detector::edgesOf(const Q24FrameRun& run, double edge[2][2], double& bef
     edge[0][0] = edge[0][1] = edge[1][0] = edge[1][1] = -1;
     if (run.firstFrame >= 4 && latest - run.firstFrame + 4 < HISTORY) {
         for (int g = 0; g < 2; ++g) {
-            double within = 0;
-            for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += powerAt(f, bins[g]);
-            within /= double(run.lastFrame - run.firstFrame + 1);
+            double within = meanPowerOver(run, bins[g]);
             edge[0][g] = powerAt(run.firstFrame - 4, bins[g]) / within;
             if (run.lastFrame + 4 <= latest) edge[1][g] = powerAt(run.lastFrame + 4, bins[g]) / within;
         }
@@ -198,6 +196,13 @@ uint64_t Q24Detector::startOf(uint64_t firstFrame) const {
 double Q24Detector::powerAt(uint64_t frame, int bin) const {
     const Complex& v = toneHistory[frame % HISTORY][bin];
     return squared(v.re, v.im);
+}
+
+// A bin's mean power over the run's frames.
+double Q24Detector::meanPowerOver(const Q24FrameRun& run, int bin) const {
+    double total = 0;
+    for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) total += powerAt(f, bin);
+    return total / double(run.lastFrame - run.firstFrame + 1);
 }
 
 // A tone over the whole run from its frames' DFTs, which all share one phase
@@ -229,10 +234,8 @@ double Q24Detector::noteHarmonicOf(const Q24FrameRun& run, int lowBin) const {
         tone[count] = {t.re, t.im};
         harmonic[count] = {h.re, h.im};
     }
-    double offset, coherence;
-    heldTone(run, lowBin, offset, coherence);
-    double turn = offset * 2 * M_PI * 2.0 * blockLength / sampleRate;
-    return lockedHarmonicShare(tone, harmonic, count, turn, COHERENCE_FRAMES);
+    Complex turn = turnOver(first, last, lowBin, nullptr);  // the tone's own, as heldTone takes it
+    return lockedHarmonicShare(tone, harmonic, count, std::atan2(turn.im, turn.re), COHERENCE_FRAMES);
 }
 
 // The frames' turns from each to the next, first to last, added up (each the
@@ -269,15 +272,10 @@ double Q24Detector::coherenceAlong(uint64_t first, uint64_t last, int bin, doubl
     uint64_t stretch = (span + stretches - 1) / stretches;
     double coherent = 0, whole = 0;
     for (uint64_t from = first; from <= last; from += stretch) {
-        Complex sum = {0, 0};
+        uint64_t to = std::min(last, from + stretch - 1);
+        Complex sum = sumAlong(from, to, bin, angle, from);
         double amplitudes = 0;
-        for (uint64_t f = from; f <= last && f < from + stretch; ++f) {
-            const Complex& v = toneHistory[f % HISTORY][bin];
-            double c = std::cos(angle * double(f - from)), s = std::sin(angle * double(f - from));
-            sum.re += v.re * c + v.im * s;
-            sum.im += v.im * c - v.re * s;
-            amplitudes += std::sqrt(squared(v.re, v.im));
-        }
+        for (uint64_t f = from; f <= to; ++f) amplitudes += std::sqrt(powerAt(f, bin));
         coherent += squared(sum.re, sum.im);
         whole += amplitudes * amplitudes;
     }
@@ -368,9 +366,7 @@ bool Q24Detector::continuesPress(const Q24FrameRun& run) {
     const uint64_t ends = FRAME_BLOCKS / 2;  // frames either side whose phases are compared: one frame's length
     bool continued = end >= ends && end <= run.firstFrame && latest - (end - ends) < HISTORY;
     for (int g = 0; g < 2 && continued; ++g) {
-        double within = 0;
-        for (uint64_t f = run.firstFrame; f <= run.lastFrame; ++f) within += powerAt(f, bins[g]);
-        within /= double(run.lastFrame - run.firstFrame + 1);
+        double within = meanPowerOver(run, bins[g]);
         for (uint64_t f = end; f < run.firstFrame && continued; ++f) continued = powerAt(f, bins[g]) >= CONTINUED * within;
     }
     for (int g = 0; g < 2 && continued; ++g) {
